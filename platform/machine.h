@@ -1,0 +1,47 @@
+// What the hosts and the entry point see of the machine: input to post, the
+// display and the speaker to show and play, and the way out.
+#pragma once
+
+#include <cstdint>
+
+#include "host.h"
+
+constexpr MachineTime MS = 1000000;                 // one millisecond
+constexpr MachineTime SECOND = 1000 * MS;
+constexpr MachineTime COUNT_TIME = 3000;            // one count of a counted wait
+constexpr MachineTime POLL_TIME = MS;               // one turn of a key-waiting loop
+constexpr int REFRESH_HZ = 70;                      // mode 13h's vertical refresh
+
+// Time of the n-th display refresh (refresh 0 is at time 0).
+constexpr MachineTime refresh_time(std::int64_t n) { return n * SECOND / REFRESH_HZ; }
+
+void machine_attach(Host* host);
+Host* machine_host();
+MachineTime machine_now();
+
+// Input, in the order it arrives: a byte of PC scan code set 1 for the keyboard
+// controller, or a printable character that the host's own layout produced.
+void machine_post_key_byte(std::uint8_t byte);
+void machine_post_text(char character);
+
+// The display as it stands: 64000 bytes of screen memory and 768 bytes of 6-bit DAC.
+const std::uint8_t* machine_screen();
+const std::uint8_t* machine_dac();
+int machine_video_mode();
+std::uint64_t machine_frames_presented();
+
+// The speaker: the frequency it sounds at, or 0 when silent. Safe from any thread.
+double machine_speaker_hz();
+
+// Whether the system's own keyboard handler turns printable keys into characters.
+// A host whose text comes through machine_post_text turns it off.
+void machine_set_translate_printables(bool on);
+
+// Puts every piece of the machine back as at power-on, time included: for tests.
+void machine_reset();
+
+// Ends the run: unwinds to the entry point, which exits with `status`.
+struct MachineStop {
+    int status;
+};
+[[noreturn]] void machine_stop(int status);

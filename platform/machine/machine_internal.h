@@ -1,0 +1,56 @@
+// Shared between the pieces of the machine; nothing outside platform/machine sees it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+// clock.cpp: time runs on to `target`, stopping at every refresh and host deadline
+// on the way to show the display and take input.
+void advance_to(MachineTime target);
+void trace_event(std::string_view event);
+// The first refresh after the current time.
+MachineTime next_refresh_time();
+// The time of the last refresh at or before now.
+MachineTime last_refresh_time();
+
+// keyboard_controller.cpp: hands queued key bytes to whatever vector 9 holds.
+void deliver_keyboard_interrupts();
+bool keyboard_queue_empty();
+std::uint8_t keyboard_data_port();
+void pic_end_of_interrupt();
+
+// system_keyboard.cpp: the handler vector 9 holds until the program installs its own.
+void system_keyboard_handler();
+void bios_buffer_push(char character);
+bool bios_buffer_empty();
+char bios_buffer_pop();
+
+// vga.cpp
+std::uint8_t vga_status_port();
+void dac_write_index(std::uint8_t index);
+void dac_write_data(std::uint8_t value);
+std::uint8_t dac_read_data();
+void dac_read_index(std::uint8_t index);
+
+// text.cpp: BIOS teletype output of one character at the text cursor.
+void bios_teletype(char character);
+void reset_text_screen(int mode);
+
+// speaker.cpp
+void pit_write_control(std::uint8_t value);
+void pit_write_channel2(std::uint8_t value);
+std::uint8_t speaker_port_read();
+void speaker_port_write(std::uint8_t value);
+
+// Each piece back to power-on, for machine_reset().
+void reset_keyboard_controller();
+void reset_system_keyboard();
+void reset_console();
+void reset_vga();
+void reset_speaker();
+
+// Escapes a text for the trace: line break as \n, quote and backslash with \.
+std::string trace_quote(std::string_view text);

@@ -1,0 +1,69 @@
+// The PC speaker: channel 2 of the interval timer (data 42h, control 43h), gated
+// by bits 0 and 1 of port 61h. It sounds 1193182 / divisor hertz while both are set.
+#include <atomic>
+#include <cstdio>
+
+#include "platform/machine.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/services.h"
+
+namespace {
+constexpr double TIMER_HZ = 1193182.0;
+std::uint16_t divisor = 0;
+bool expect_high_byte = false;
+std::uint8_t port_61h = 0;
+std::atomic<double> sounding_hz{0.0};
+
+void update_output() {
+    const bool on = (port_61h & 0x03) == 0x03;
+    const std::uint32_t d = divisor == 0 ? 0x10000u : divisor;
+    sounding_hz.store(on ? TIMER_HZ / d : 0.0);
+}
+}  // namespace
+
+void reset_speaker() {
+    divisor = 0;
+    expect_high_byte = false;
+    port_61h = 0;
+    sounding_hz.store(0.0);
+}
+
+double machine_speaker_hz() { return sounding_hz.load(); }
+
+void pit_write_control(std::uint8_t value) {
+    if ((value >> 6) == 2) expect_high_byte = false;  // channel 2: low byte comes first
+}
+
+void pit_write_channel2(std::uint8_t value) {
+    if (expect_high_byte) {
+        divisor = static_cast<std::uint16_t>((divisor & 0x00FF) | (value << 8));
+    } else {
+        divisor = static_cast<std::uint16_t>((divisor & 0xFF00) | value);
+    }
+    expect_high_byte = !expect_high_byte;
+    update_output();
+}
+
+std::uint8_t speaker_port_read() { return port_61h; }
+
+void speaker_port_write(std::uint8_t value) {
+    port_61h = value;
+    update_output();
+}
+
+void tone_on(int hertz) {
+    if (hertz <= 0) return;
+    const unsigned d = 1193181u / static_cast<unsigned>(hertz);
+    write_port(0x43, 0xB6);
+    write_port(0x42, static_cast<std::uint8_t>(d & 0xFF));
+    write_port(0x42, static_cast<std::uint8_t>(d >> 8));
+    write_port(0x61, read_port(0x61) | 0x03);
+    char line[32];
+    std::snprintf(line, sizeof line, "tone %d", hertz);
+    trace_event(line);
+}
+
+void tone_off() {
+    write_port(0x61, read_port(0x61) & 0xFC);
+    trace_event("tone off");
+}

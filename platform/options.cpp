@@ -1,0 +1,101 @@
+#include "platform/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool parse_int(const char* text, int low, int high, int& value) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > high) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+}  // namespace
+
+const char* usage_text() {
+    return "usage: kelmosa [--scale N] [--square-pixels] [--fullscreen] [--mute] [--volume N]\n"
+           "       kelmosa --headless --script FILE [--trace FILE]\n"
+           "       kelmosa --help | --version\n"
+           "\n"
+           "  --scale N        window size as N times 320x200 (1 to 16; default: as large as fits)\n"
+           "  --square-pixels  show square pixels instead of the VGA monitor's 4:3\n"
+           "  --fullscreen     start in desktop fullscreen (Alt+Enter toggles it)\n"
+           "  --mute           no sound\n"
+           "  --volume N       speaker volume in percent (0 to 100; default 50)\n"
+           "  --headless       no window and no sound: run on a virtual clock\n"
+           "  --script FILE    with --headless: the keys to type, one command a line\n"
+           "  --trace FILE     with --headless: write what happens, one event a line\n";
+}
+
+bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& error) {
+    bool window_option = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            line.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            line.version = true;
+        } else if (std::strcmp(arg, "--headless") == 0) {
+            line.headless = true;
+        } else if (std::strcmp(arg, "--script") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) return false;
+            line.headless_options.script_path = v;
+        } else if (std::strcmp(arg, "--trace") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) return false;
+            line.headless_options.trace_path = v;
+        } else if (std::strcmp(arg, "--scale") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) return false;
+            if (!parse_int(v, 1, 16, line.window_options.scale)) {
+                error = std::string("--scale takes a whole number from 1 to 16, not '") + v + "'";
+                return false;
+            }
+            window_option = true;
+        } else if (std::strcmp(arg, "--volume") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) return false;
+            if (!parse_int(v, 0, 100, line.window_options.volume)) {
+                error = std::string("--volume takes a whole number from 0 to 100, not '") + v + "'";
+                return false;
+            }
+            window_option = true;
+        } else if (std::strcmp(arg, "--square-pixels") == 0) {
+            line.window_options.square_pixels = true;
+            window_option = true;
+        } else if (std::strcmp(arg, "--fullscreen") == 0) {
+            line.window_options.fullscreen = true;
+            window_option = true;
+        } else if (std::strcmp(arg, "--mute") == 0) {
+            line.window_options.mute = true;
+            window_option = true;
+        } else {
+            error = std::string("unknown option '") + arg + "'";
+            return false;
+        }
+    }
+    if (line.help || line.version) return true;
+    if (line.headless && line.headless_options.script_path.empty()) {
+        error = "--headless needs --script FILE";
+        return false;
+    }
+    if (!line.headless && (!line.headless_options.script_path.empty() ||
+                           !line.headless_options.trace_path.empty())) {
+        error = "--script and --trace go with --headless";
+        return false;
+    }
+    if (line.headless && window_option) {
+        error = "window options do not go with --headless";
+        return false;
+    }
+    return true;
+}

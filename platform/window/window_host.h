@@ -1,0 +1,18 @@
+// The window host: an SDL2 window with sound, in real time, for people.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+struct WindowOptions {
+    int scale = 0;              // 0: as large as fits the desktop
+    bool square_pixels = false; // false: 4:3, as on a VGA monitor
+    bool fullscreen = false;
+    bool mute = false;
+    int volume = 50;            // percent
+};
+
+// Null with `error` set when no window can be opened.
+std::unique_ptr<Host> make_window_host(const WindowOptions& options, std::string& error);

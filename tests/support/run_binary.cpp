@@ -1,0 +1,103 @@
+#include "support/run_binary.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "kelmosa-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+void ScratchDir::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ScratchDir::write_text(const std::string& name, const std::string& text) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << text;
+}
+
+std::vector<std::uint8_t> ScratchDir::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool ScratchDir::exists(const std::string& name) const { return fs::exists(file(name)); }
+
+void ScratchDir::copy_fixture(const std::string& fixture, const std::string& as) const {
+    fs::copy_file(fs::path(KELMOSA_FIXTURES) / fixture, file(as), fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> RunResult::events() const {
+    std::vector<std::string> out;
+    for (const std::string& line : trace) {
+        const std::size_t space = line.find(' ');
+        out.push_back(space == std::string::npos ? line : line.substr(space + 1));
+    }
+    return out;
+}
+
+namespace {
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args) {
+    const std::string out_path = dir.file(".stdout");
+    const std::string err_path = dir.file(".stderr");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        const int null_in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(null_in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        std::string binary = KELMOSA_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    RunResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = slurp(out_path);
+    result.err = slurp(err_path);
+    return result;
+}
+
+RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,
+                      const std::vector<std::string>& extra_args) {
+    dir.write_text(".script", script);
+    std::vector<std::string> args = {"--headless", "--script", ".script", "--trace", ".trace"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    RunResult result = run_kelmosa_args(dir, args);
+    std::istringstream trace(slurp(dir.file(".trace")));
+    for (std::string line; std::getline(trace, line);) result.trace.push_back(line);
+    return result;
+}
