@@ -1,5 +1,9 @@
 #include "app/lifecycle.h"
 
+#include "app/point_mode.h"
+#include "app/title.h"
+#include "formats/sprite.h"
+
 #include "gfx/frame.h"
 #include "input/keyboard.h"
 #include "platform/services.h"
@@ -28,8 +32,11 @@ void kelmosa::main() {
     set_video_mode(MODE_13H);
     allocate_buffers();
     install_keyboard();
+    title_sequence();
+    point_mode();
     free_buffers();
     set_video_mode(MODE_03H);
     remove_keyboard();
+    release_sprites(sprites);
     print_farewell();
 }

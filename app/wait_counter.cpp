@@ -1,0 +1,3 @@
+#include "app/wait_counter.h"
+
+std::int32_t wait_counter = 0;
