@@ -1,0 +1,174 @@
+// The headless host's contract: the command line, the script, the trace, the
+// exit statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/frame.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/script.h"
+#include "platform/machine.h"
+#include "platform/services.h"
+#include "support/run_binary.h"
+
+namespace {
+struct ScriptCase {
+    const char* name;
+    const char* line;
+    std::vector<std::uint8_t> bytes;
+};
+
+class ScriptKeys : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptKeys, BecomeScanCodeBytes) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parse_script(GetParam().line, commands, error)) << error;
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].kind, ScriptCommand::keys);
+    EXPECT_EQ(commands[0].bytes, GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptKeys,
+    ::testing::Values(ScriptCase{"tap_enter", "tap Enter", {0x1C, 0x9C}},
+                      ScriptCase{"down_grey_up", "down Up", {0xE0, 0x48}},
+                      ScriptCase{"up_grey_up", "up Up", {0xE0, 0xC8}},
+                      ScriptCase{"keypad_left", "down KeypadLeft", {0x4B}},
+                      ScriptCase{"keypad_enter", "tap KeypadEnter", {0xE0, 0x1C, 0xE0, 0x9C}},
+                      ScriptCase{"right_alt", "down RightAlt", {0xE0, 0x38}},
+                      ScriptCase{"letter", "down S", {0x1F}},
+                      ScriptCase{"digit", "tap 0", {0x0B, 0x8B}},
+                      ScriptCase{"function_key", "tap F12", {0x58, 0xD8}},
+                      ScriptCase{"type_with_shift", "type aB", {0x1E, 0x9E, 0x2A, 0x30, 0xB0, 0xAA}},
+                      ScriptCase{"type_enter_and_backslash", "type \\n\\\\", {0x1C, 0x9C, 0x2B, 0xAB}},
+                      ScriptCase{"type_keeps_spaces", "type a b", {0x1E, 0x9E, 0x39, 0xB9, 0x30, 0xB0}}),
+    [](const ::testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
+
+TEST(Script, CommentsBlankLinesAndWaits) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parse_script("# a comment\n\nwait 250\nwait 3 frames\nshot a.png\n", commands, error));
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].kind, ScriptCommand::wait_ms);
+    EXPECT_EQ(commands[0].amount, 250);
+    EXPECT_EQ(commands[1].kind, ScriptCommand::wait_frames);
+    EXPECT_EQ(commands[1].amount, 3);
+    EXPECT_EQ(commands[2].file, "a.png");
+}
+
+struct BadScript {
+    const char* name;
+    const char* script;
+    const char* where;
+};
+
+class BadScripts : public ::testing::TestWithParam<BadScript> {};
+
+TEST_P(BadScripts, AreRefusedBeforeAnythingRunsWithTheLineNumber) {
+    ScratchDir dir;
+    const RunResult run = run_kelmosa(dir, GetParam().script);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(GetParam().where), std::string::npos) << run.err;
+    EXPECT_TRUE(run.trace.empty());  // nothing ran
+    EXPECT_TRUE(run.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScripts,
+    ::testing::Values(BadScript{"unknown_command", "wait 5\njump 3\n", "line 2"},
+                      BadScript{"unknown_key", "# keys\ntap Enter\n\ndown Hyper\n", "line 4"},
+                      BadScript{"bad_wait", "wait soon\n", "line 1"},
+                      BadScript{"untypable", "type caf\xC3\xA9\n", "line 1"}),
+    [](const ::testing::TestParamInfo<BadScript>& info) { return info.param.name; });
+
+TEST(CommandLine, UnknownOptionsAndBadValuesExit2WithTheUsage) {
+    ScratchDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--frobnicate"}, {"--volume", "200"}, {"--scale", "x"},
+          {"--headless"}, {"--script", "a"}, {"--headless", "--script", "a", "--mute"}}) {
+        const RunResult run = run_kelmosa_args(dir, args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_NE(run.err.find("usage: kelmosa"), std::string::npos) << args[0];
+    }
+    const RunResult help = run_kelmosa_args(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    const RunResult version = run_kelmosa_args(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("kelmosa"), std::string::npos);
+}
+
+TEST(Trace, RunsFromMode13hToMode03hWithTheBannerOnStandardOutput) {
+    ScratchDir dir;
+    const RunResult run = run_kelmosa(dir, "tap Enter\nwait 3500\ndown Alt\ndown X\nwait 100\nup X\nup Alt\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> events = run.events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front(), "mode 13h");
+    const auto text_mode = std::find(events.begin(), events.end(), "mode 03h");
+    ASSERT_NE(text_mode, events.end());
+    // after the switch back, only the banner's four prints
+    EXPECT_EQ(events.end() - text_mode, 5);
+    EXPECT_NE(run.out.find("Thanks for using!!"), std::string::npos);
+    // every line is a whole millisecond, a space and an event, in time order
+    long previous = 0;
+    for (const std::string& line : run.trace) {
+        const long ms = std::stol(line.substr(0, line.find(' ')));
+        EXPECT_GE(ms, previous) << line;
+        previous = ms;
+    }
+}
+
+// A program that only waits: the script runs out, and 60 s of machine time later
+// the host gives up with status 3.
+TEST(Headless, AScriptThatEndsFirstStopsTheRunWithStatus3) {
+    ScratchDir dir;
+    dir.write_text("s", "wait 20\ntap Enter\n");
+    std::string error;
+    std::unique_ptr<Host> host = make_headless_host({dir.file("s"), ""}, error);
+    ASSERT_NE(host, nullptr) << error;
+    machine_attach(host.get());
+    machine_reset();
+    int status = -1;
+    try {
+        for (;;) poll_point();
+    } catch (const MachineStop& stop) {
+        status = stop.status;
+    }
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(machine_now(), 20 * MS + 60 * SECOND);
+    machine_attach(nullptr);
+}
+
+// `wait N frames` ends at the refresh that first shows the N-th frame; with no
+// frames it gives up after 10 s.
+TEST(Headless, WaitForFramesFollowsTheFramesPresented) {
+    ScratchDir dir;
+    dir.write_text("s", "wait 3 frames\nshot " + dir.file("a.png") + "\nwait 1 frames\nshot " + dir.file("b.png") +
+                           "\nwait 1000000\n");
+    std::string error;
+    std::unique_ptr<Host> host = make_headless_host({dir.file("s"), dir.file("t")}, error);
+    ASSERT_NE(host, nullptr) << error;
+    machine_attach(host.get());
+    machine_reset();
+    std::vector<std::uint8_t> frame(FRAME_BYTES, 0);
+    for (int n = 1; n <= 3; ++n) {
+        std::fill(frame.begin(), frame.end(), static_cast<std::uint8_t>(n));
+        copy_frame(screen, frame.data());
+    }
+    EXPECT_FALSE(dir.exists("a.png"));
+    poll_point();
+    for (int i = 0; i < 20; ++i) poll_point();  // the refresh after frame 3
+    EXPECT_TRUE(dir.exists("a.png"));
+    EXPECT_FALSE(dir.exists("b.png"));
+    for (int i = 0; i < 10001; ++i) poll_point();  // no frame comes: 10 s later it goes on
+    EXPECT_TRUE(dir.exists("b.png"));
+    machine_attach(nullptr);
+    host.reset();
+    const std::vector<std::uint8_t> trace = dir.read("t");
+    const std::string text(trace.begin(), trace.end());
+    EXPECT_NE(text.find(" frame 3\n"), std::string::npos);
+}
+}  // namespace
