@@ -1,0 +1,203 @@
+// The PCX reader. The picture data goes through a small buffer topped up from the
+// file as the decoding consumes it, so no file is ever held whole.
+#include "formats/pcx.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/services.h"
+
+std::uint8_t pcx_header[128];
+
+namespace {
+constexpr std::size_t INPUT_CHUNK = 16384;
+// One turn of the fast loop looks at 8 bytes and the value of a run behind them.
+constexpr std::ptrdiff_t FAST_BYTES = 9;
+
+// The picture data not yet decoded. `source_file` tops it up; it is null for a file
+// held in memory and once the file's end has been reached.
+FileHandle* source_file;
+const std::uint8_t* input;
+const std::uint8_t* input_end;
+std::uint8_t input_buffer[INPUT_CHUNK];
+
+// The visible part of the scan line being decoded, with room for the fast loop's
+// whole-word stores behind its last pixel.
+std::uint8_t line[FRAME_WIDTH + 64];
+
+void top_up_input() {
+    const std::size_t left = static_cast<std::size_t>(input_end - input);
+    std::memmove(input_buffer, input, left);
+    const std::size_t got = read_file(source_file, input_buffer + left, INPUT_CHUNK - left);
+    if (got == 0) source_file = nullptr;
+    input = input_buffer;
+    input_end = input_buffer + left + got;
+}
+
+bool input_holds(std::ptrdiff_t bytes) {
+    if (input_end - input < bytes && source_file != nullptr) top_up_input();
+    return input_end - input >= bytes;
+}
+
+// The decoding never tests for the end of the file on purpose: a byte read past it
+// counts as FFh, a run of 63 pixels of colour 255.
+std::uint8_t next_byte() { return input_holds(1) ? *input++ : 0xFF; }
+
+// One item: a single pixel below C0h, else a run whose low 6 bits are the count
+// (0 stores nothing) followed by its value.
+void read_item(int& count, std::uint8_t& value) {
+    value = next_byte();
+    count = 1;
+    if (value >= 0xC0) {
+        count = value & 0x3F;
+        value = next_byte();
+    }
+}
+
+// The column rule, kept on purpose for headers that do not describe their scan
+// lines: rows of Xmax + 1 pixels, each item stored whole at row x 320 + column,
+// whatever the column, before the end of its row is tested.
+void decode_by_columns(std::int16_t xmax, std::int16_t ymax, FrameBuffer destination) {
+    const std::int16_t column_limit = xmax > 319 ? 319 : xmax;
+    const std::int16_t row_limit = ymax > 199 ? 199 : ymax;
+    std::int16_t column = 0;
+    std::int16_t row = 0;
+    do {
+        int count = 0;
+        std::uint8_t value = 0;
+        read_item(count, value);
+        // pixels at offset 64000 or more are not stored
+        const int offset = row * FRAME_WIDTH + column;
+        const int stored = std::clamp(FRAME_BYTES - offset, 0, count);
+        if (stored > 0) std::memset(destination + offset, value, static_cast<std::size_t>(stored));
+        column = static_cast<std::int16_t>(column + count);
+        if (column > column_limit) {
+            column = 0;
+            ++row;
+        }
+    } while (row <= row_limit);
+}
+
+void fill_rows_from(int row, int last_row, int visible, std::uint8_t colour, FrameBuffer destination) {
+    for (; row <= last_row; ++row) std::memset(destination + row * FRAME_WIDTH, colour, visible);
+}
+
+// The decoded bytes are one stream cut into scan lines of `bytes_per_line`; row r
+// shows the first `visible` bytes of scan line r, and a run goes on across the end
+// of a scan line. So a pad byte, a wide picture or a run across a line end leaves
+// the rows aligned. Once the data is used up the rest of the stream is colour 255.
+void decode_scan_lines(int visible, int bytes_per_line, int last_row, FrameBuffer destination) {
+    int row = 0;
+    int position = 0;        // within the scan line
+    std::uint8_t value = 0;  // of the last run
+    for (;;) {
+        while (position < visible) {
+            if (input_holds(FAST_BYTES)) {
+                // Each turn takes the single pixels before the first run byte among the
+                // next 8, then that run; near the end of the data one item at a time.
+                const std::uint8_t* in = input;
+                const std::uint8_t* const end = input_end;
+                int at = position;
+                std::uint8_t run_value = value;
+                while (at < visible && end - in >= FAST_BYTES) {
+                    std::uint64_t chunk;
+                    std::memcpy(&chunk, in, 8);
+                    const std::uint64_t run_bytes = chunk & (chunk << 1) & 0x8080808080808080u;
+                    int literals = (std::endian::native == std::endian::little ? std::countr_zero(run_bytes)
+                                                                                : std::countl_zero(run_bytes)) >> 3;
+                    literals = std::min(literals, visible - at);
+                    std::memcpy(line + at, &chunk, 8);
+                    at += literals;
+                    in += literals;
+                    if (literals == 8 || at == visible) continue;
+                    run_value = in[1];
+                    std::memset(line + at, run_value, 64);
+                    at += in[0] & 0x3F;
+                    in += 2;
+                }
+                input = in;
+                position = at;
+                value = run_value;
+            } else if (input_holds(1)) {
+                int count = 0;
+                read_item(count, value);
+                std::memset(line + position, value, count);
+                position += count;
+            } else {
+                std::memset(line + position, 0xFF, visible - position);
+                std::memcpy(destination + row * FRAME_WIDTH, line, visible);
+                fill_rows_from(row + 1, last_row, visible, 0xFF, destination);
+                return;
+            }
+        }
+        std::memcpy(destination + row * FRAME_WIDTH, line, visible);
+        if (row == last_row) return;
+        while (position < bytes_per_line) {
+            if (!input_holds(1)) {
+                fill_rows_from(row + 1, last_row, visible, 0xFF, destination);
+                return;
+            }
+            int count = 0;
+            read_item(count, value);
+            position += count;
+        }
+        position -= bytes_per_line;
+        ++row;
+        while (position >= bytes_per_line) {
+            std::memset(destination + row * FRAME_WIDTH, value, visible);
+            if (row == last_row) return;
+            position -= bytes_per_line;
+            ++row;
+        }
+        std::memset(line, value, std::min(position, visible));
+    }
+}
+
+// Of the header only Xmax, Ymax and BytesPerLine are read, on purpose: every file
+// that opens is decoded, whatever it claims to be. Xmin and Ymin are ignored.
+void decode_picture(const std::uint8_t* header, FrameBuffer destination) {
+    const auto xmax = static_cast<std::int16_t>(header[8] | header[9] << 8);
+    const auto ymax = static_cast<std::int16_t>(header[10] | header[11] << 8);
+    const int bytes_per_line = header[66] | header[67] << 8;
+    if (xmax >= 0 && ymax >= 0 && bytes_per_line >= xmax + 1) {
+        decode_scan_lines(std::min(xmax + 1, FRAME_WIDTH), bytes_per_line, std::min<int>(ymax, 199),
+                          destination);
+    } else {
+        decode_by_columns(xmax, ymax, destination);
+    }
+}
+}  // namespace
+
+void load_pcx(const char* file_name, FrameBuffer destination) {
+    FileHandle* file = open_file_read(file_name);
+    if (file == nullptr) return;
+    std::memset(destination, 0, FRAME_BYTES);
+    // Whatever a short file lacks of the header or the palette stays 0.
+    std::memset(pcx_header, 0, sizeof pcx_header);
+    read_file(file, pcx_header, sizeof pcx_header);
+    // A file shorter than 768 bytes cannot be positioned 768 before its end, so it
+    // stays at its start: its palette is the file's bytes from the first on.
+    std::memset(palette, 0, sizeof palette);
+    seek_file(file, 0, SeekFrom::start);
+    seek_file(file, -768, SeekFrom::end);
+    read_file(file, palette, sizeof palette);
+    for (std::uint8_t& component : palette) component >>= 2;
+    set_palette(palette);
+    seek_file(file, 128, SeekFrom::start);
+    source_file = file;
+    input = input_end = input_buffer;
+    decode_picture(pcx_header, destination);
+    source_file = nullptr;
+    close_file(file);
+}
+
+void decode_pcx(const std::uint8_t* file, std::size_t size, FrameBuffer destination) {
+    std::memset(destination, 0, FRAME_BYTES);
+    std::uint8_t header[128] = {};
+    if (size > 0) std::memcpy(header, file, std::min<std::size_t>(size, sizeof header));
+    source_file = nullptr;
+    input = file + std::min<std::size_t>(size, sizeof header);
+    input_end = file + size;
+    decode_picture(header, destination);
+}

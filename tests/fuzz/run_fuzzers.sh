@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the readers' libFuzzer targets with clang in a build folder of their own and
+# runs each for a while on a copy of its seed corpus. Fails on any crash, leaving the
+# input that caused it in the build folder's fuzz-artifacts.
+#   tests/fuzz/run_fuzzers.sh [seconds per fuzzer, default 60]
+# KELMOSA_FUZZ_BUILD names the build folder (default: build-fuzz in the sources).
+set -euo pipefail
+
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${KELMOSA_FUZZ_BUILD:-$root/build-fuzz}
+compiler=$(command -v clang++-14 || command -v clang++)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELMOSA_FUZZ=ON -DKELMOSA_BENCH=OFF >/dev/null
+ninja -C "$build" pcx_fuzz sprite_fuzz
+
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$artifacts"
+status=0
+for reader in pcx sprite; do
+  corpus=$(mktemp -d)
+  log=$(mktemp)
+  cp "$root/tests/fuzz/corpus/$reader/"* "$corpus/"
+  if "$build/tests/fuzz/${reader}_fuzz" -max_total_time="$seconds" -timeout=10 \
+      -artifact_prefix="$artifacts/$reader-" "$corpus" >"$log" 2>&1; then
+    runs=$(grep -Eo 'Done [0-9]+ runs' "$log" | tail -n 1 || true)
+    echo "${reader}_fuzz: ${runs:-no run count} in $seconds s"
+    [ -n "$runs" ] || status=1
+  else
+    echo "${reader}_fuzz: FAILED"
+    tail -n 40 "$log"
+    status=1
+  fi
+  rm -rf "$corpus" "$log"
+done
+exit $status
