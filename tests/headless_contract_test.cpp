@@ -102,7 +102,7 @@ TEST(CommandLine, UnknownOptionsAndBadValuesExit2WithTheUsage) {
 
 TEST(Trace, RunsFromMode13hToMode03hWithTheBannerOnStandardOutput) {
     ScratchDir dir;
-    const RunResult run = run_kelmosa(dir, "tap Enter\nwait 3500\ndown Alt\ndown X\nwait 100\nup X\nup Alt\n");
+    const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + QUIT);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> events = run.events();
     ASSERT_GE(events.size(), 2u);
@@ -119,6 +119,16 @@ TEST(Trace, RunsFromMode13hToMode03hWithTheBannerOnStandardOutput) {
         EXPECT_GE(ms, previous) << line;
         previous = ms;
     }
+}
+
+TEST(Headless, AScriptThatEndsBeforeTheProgramExits3) {
+    ScratchDir dir;
+    const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + "wait 100\n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("script ended but the program is still running"), std::string::npos);
+    // 60 s of machine time after the last command, and not a moment of wall-clock sleep
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_GE(std::stol(run.trace.back()), 3600 + 60000 - 100);
 }
 
 // A program that only waits: the script runs out, and 60 s of machine time later

@@ -4,7 +4,7 @@
 
 TEST(Lifecycle, EndsInTextModeWithTheBanner) {
     ScratchDir dir;
-    const RunResult run = run_kelmosa(dir, "wait 10\n");
+    const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + QUIT);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> events = run.events();
     ASSERT_FALSE(events.empty());

@@ -111,7 +111,7 @@ TEST(TextOutput, TheBannerStandsOnRows2468OfTheTextScreen) {
 
 TEST(TextOutput, TextModeGoesToStandardOutputAsItIsPrinted) {
     ScratchDir dir;
-    const RunResult run = run_kelmosa(dir, "wait 10\n");
+    const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + QUIT);
     const std::string rule = "=============================== KELMOSA ==============================";
     const std::string pad(30, ' ');
     EXPECT_EQ(run.out, "\n" + rule + "\n\n" + pad + "Thanks for using!!\n\n" + pad +

@@ -73,6 +73,7 @@ RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>
         dup2(null_in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        alarm(120);  // a run that never ends fails its test instead of hanging it
         std::vector<char*> argv;
         std::string binary = KELMOSA_BINARY;
         argv.push_back(binary.data());

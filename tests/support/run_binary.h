@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Ends the title with Enter, lets its cycle run out, then quits point mode with Alt+X.
+inline constexpr const char* SKIP_TITLE = "tap Enter\nwait 3500\n";
+inline constexpr const char* QUIT = "down Alt\ndown X\nwait 100\nup X\nup Alt\n";
+
 struct ScratchDir {
     ScratchDir();
     ~ScratchDir();
