@@ -1,5 +1,6 @@
 // Each input is a PCX file for load_pcx. Besides surviving it, the reader has to
-// decode it from memory to the same frame, and keep the header and palette it read.
+// decode it from memory to the same frame as the plain reference decoder does, and
+// keep the header and palette it read.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "formats/pcx.h"
 #include "fuzz_support.h"
+#include "pcx_reference.h"
 #include "gfx/frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load_pcx(name, from_file.data());
     decode_pcx(data, size, from_memory.data());
     if (from_file != from_memory) std::abort();
+    if (from_memory != reference_decode(data, size)) std::abort();
 
     std::uint8_t header[128] = {};
     std::memcpy(header, data, size < 128 ? size : 128);
