@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
-  xvfb xdotool x11-utils xauth
+  xvfb xdotool x11-utils xauth python3 imagemagick
   clang libclang-rt-dev
 )
 if [ "${1:-}" = "--run-only" ]; then

@@ -1,6 +1,212 @@
+// The window host: the machine's display in an SDL window, its speaker on the sound
+// card and the keyboard as scan codes, all in real time. The machine's refreshes are
+// the host's heartbeat: it sleeps there until the wall clock catches up.
 #include "platform/window/window_host.h"
 
-std::unique_ptr<Host> make_window_host(const WindowOptions&, std::string& error) {
-    error = "the window host is not built yet";
-    return nullptr;
+#include <SDL.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "platform/machine.h"
+#include "platform/png_shot.h"
+#include "platform/services.h"
+#include "platform/window/window_display.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_sound.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr char TITLE[] = "KELMOSA";
+constexpr auto TITLE_MESSAGE_TIME = std::chrono::seconds(2);
+// Further behind than this (a stall, a suspended laptop), the machine starts again
+// from now instead of running fast to catch up.
+constexpr MachineTime MAX_LAG = 100 * MS;
+constexpr int MAX_SHOTS = 999;
+
+class WindowHost final : public Host {
+public:
+    WindowHost(std::unique_ptr<WindowDisplay> display, std::unique_ptr<SpeakerSound> sound)
+        : display_(std::move(display)), sound_(std::move(sound)) {
+        SDL_StartTextInput();
+    }
+
+    ~WindowHost() override {
+        sound_.reset();
+        display_.reset();
+        SDL_Quit();
+    }
+
+    MachineTime next_deadline() override { return INT64_MAX; }
+    void poll(MachineTime) override {}
+
+    void refresh(MachineTime now) override {
+        // While the window would show nothing new, every other refresh goes by without
+        // waking up: half the wake-ups, and a key waits two refreshes at most.
+        const bool unchanged = machine_video_mode() != MODE_13H || !display_->shown() ||
+                               display_->shows_already(machine_screen(), machine_dac());
+        if (unchanged && !skipped_last_) {
+            skipped_last_ = true;
+            return;
+        }
+        skipped_last_ = false;
+        wait_for(now);
+        take_events();
+        if (closing_) machine_stop(0);
+        if (title_message_ && Clock::now() >= title_message_until_) {
+            title_message_ = false;
+            display_->set_title(TITLE);
+        }
+        if (machine_video_mode() == MODE_13H) display_->show_frame(machine_screen(), machine_dac());
+    }
+
+    void video_mode_changed(int mode) override {
+        if (mode == MODE_13H) {
+            display_->show();
+        } else {
+            release_all_keys();
+            display_->hide();
+        }
+    }
+
+    void trace(MachineTime, std::string_view) override {}
+
+private:
+    // Sleeps until the wall clock reaches machine time `now`.
+    void wait_for(MachineTime now) {
+        const Clock::time_point wall = Clock::now();
+        if (!anchored_) {
+            anchored_ = true;
+            anchor_ = wall - std::chrono::nanoseconds(now);
+        }
+        const Clock::time_point due = anchor_ + std::chrono::nanoseconds(now);
+        if (wall - due > std::chrono::nanoseconds(MAX_LAG)) {
+            anchor_ = wall - std::chrono::nanoseconds(now);
+            return;
+        }
+        if (due > wall) std::this_thread::sleep_until(due);
+    }
+
+    void take_events() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            switch (event.type) {
+                case SDL_QUIT:
+                    closing_ = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    window_event(event.window);
+                    break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    key_event(event.key);
+                    break;
+                case SDL_TEXTINPUT:
+                    if (!display_->shown()) break;
+                    for (const char* c = event.text.text; *c != '\0'; ++c) {
+                        if (*c >= ' ' && *c <= '~') machine_post_text(*c);
+                    }
+                    break;
+                case SDL_RENDER_TARGETS_RESET:
+                    display_->needs_redraw();
+                    break;
+                case SDL_RENDER_DEVICE_RESET:
+                    display_->device_reset();
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    void window_event(const SDL_WindowEvent& event) {
+        switch (event.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                closing_ = true;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                release_all_keys();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                display_->needs_redraw();
+                break;
+            default:
+                break;
+        }
+    }
+
+    void key_event(const SDL_KeyboardEvent& event) {
+        if (!display_->shown()) return;
+        const KeyboardTracker::Result r =
+            keys_.key(event.keysym.scancode, event.keysym.sym, event.type == SDL_KEYDOWN, event.repeat != 0,
+                      (event.keysym.mod & KMOD_ALT) != 0);
+        switch (r.action) {
+            case KeyboardTracker::Action::post:
+                for (const std::uint8_t byte : r.bytes) machine_post_key_byte(byte);
+                break;
+            case KeyboardTracker::Action::save_shot:
+                save_shot();
+                break;
+            case KeyboardTracker::Action::toggle_fullscreen:
+                display_->toggle_fullscreen();
+                break;
+            case KeyboardTracker::Action::none:
+                break;
+        }
+    }
+
+    void release_all_keys() {
+        for (const std::uint8_t byte : keys_.release_all()) machine_post_key_byte(byte);
+    }
+
+    void save_shot() {
+        std::string name;
+        for (int n = 1; n <= MAX_SHOTS && name.empty(); ++n) {
+            char candidate[32];
+            std::snprintf(candidate, sizeof candidate, "kelmosa-%03d.png", n);
+            std::error_code ignored;
+            if (!std::filesystem::exists(candidate, ignored)) name = candidate;
+        }
+        std::string title;
+        if (name.empty()) {
+            title = std::string(TITLE) + " - no free kelmosa-NNN.png name left";
+        } else if (write_indexed_png(name, machine_screen(), machine_dac())) {
+            title = std::string(TITLE) + " - saved " + name;
+        } else {
+            title = std::string(TITLE) + " - cannot save " + name;
+        }
+        display_->set_title(title.c_str());
+        title_message_ = true;
+        title_message_until_ = Clock::now() + TITLE_MESSAGE_TIME;
+    }
+
+    std::unique_ptr<WindowDisplay> display_;
+    std::unique_ptr<SpeakerSound> sound_;
+    bool anchored_ = false;
+    Clock::time_point anchor_;  // the wall time of machine time 0
+    bool closing_ = false;
+    bool skipped_last_ = false;
+    KeyboardTracker keys_;
+    bool title_message_ = false;
+    Clock::time_point title_message_until_;
+};
+}  // namespace
+
+std::unique_ptr<Host> make_window_host(const WindowOptions& options, std::string& error) {
+    std::unique_ptr<WindowDisplay> display =
+        WindowDisplay::open(options.scale, options.square_pixels, options.fullscreen, error);
+    if (display == nullptr) {
+        SDL_Quit();
+        return nullptr;
+    }
+    std::unique_ptr<SpeakerSound> sound = options.mute ? nullptr : SpeakerSound::open(options.volume);
+    machine_set_translate_printables(false);
+    return std::make_unique<WindowHost>(std::move(display), std::move(sound));
 }

@@ -1,0 +1,68 @@
+// Holds the window host in one of the program's paced loops for a while, so that
+// idle_cost.sh can measure what the host costs: the same frame copied onto the
+// screen at every refresh (still), a frame that changes at every refresh
+// (changing), or a loop that only waits for a key (wait).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/frame.h"
+#include "platform/machine.h"
+#include "platform/services.h"
+#include "platform/window/window_host.h"
+
+namespace {
+void fill_pattern(std::vector<std::uint8_t>& frame, int shift) {
+    for (int y = 0; y < FRAME_HEIGHT; ++y) {
+        for (int x = 0; x < FRAME_WIDTH; ++x) {
+            frame[y * FRAME_WIDTH + x] = static_cast<std::uint8_t>((x + shift) / 4 + y / 8 * 16);
+        }
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool mute = argc == 4 && std::strcmp(argv[3], "--mute") == 0;
+    const bool known = argc >= 3 && (std::strcmp(argv[1], "still") == 0 ||
+                                     std::strcmp(argv[1], "wait") == 0 ||
+                                     std::strcmp(argv[1], "changing") == 0);
+    if ((argc != 3 && !mute) || !known) {
+        std::fprintf(stderr, "usage: idle_driver still|changing|wait SECONDS [--mute]\n");
+        return 2;
+    }
+    const std::string state = argv[1];
+    const MachineTime end = std::atoi(argv[2]) * SECOND;
+    std::string error;
+    WindowOptions options;
+    options.mute = mute;
+    std::unique_ptr<Host> host = make_window_host(options, error);
+    if (host == nullptr) {
+        std::fprintf(stderr, "idle_driver: %s\n", error.c_str());
+        return 2;
+    }
+    machine_attach(host.get());
+    int status = 0;
+    try {
+        set_video_mode(MODE_13H);
+        std::vector<std::uint8_t> frame(FRAME_BYTES);
+        fill_pattern(frame, 0);
+        copy_frame(screen, frame.data());
+        int shift = 0;
+        while (machine_now() < end) {
+            if (state == "wait") {
+                poll_point();
+                continue;
+            }
+            if (state == "changing") fill_pattern(frame, ++shift);
+            copy_frame(screen, frame.data());
+        }
+        set_video_mode(MODE_03H);
+    } catch (const MachineStop& stop) {
+        status = stop.status;
+    }
+    machine_attach(nullptr);
+    host.reset();
+    return status;
+}

@@ -1,0 +1,244 @@
+#include "platform/window/window_display.h"
+
+#include <cstring>
+
+#include "platform/window/window_layout.h"
+
+namespace {
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 200;
+constexpr unsigned GL_RENDERER_STRING = 0x1F01;  // GL_RENDERER
+
+// The 32-bit formats with 8 bits a channel that the converter writes.
+bool convertible(std::uint32_t format) {
+    switch (format) {
+        case SDL_PIXELFORMAT_RGB888:
+        case SDL_PIXELFORMAT_BGR888:
+        case SDL_PIXELFORMAT_RGBX8888:
+        case SDL_PIXELFORMAT_BGRX8888:
+        case SDL_PIXELFORMAT_ARGB8888:
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_RGBA8888:
+        case SDL_PIXELFORMAT_BGRA8888:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int lowest_bit(std::uint32_t mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// A GL renderer drawing on the processor (Mesa's llvmpipe, as under Xvfb) is slower
+// than SDL's own software renderer on a plain X11 window surface.
+bool renders_on_processor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER_STRING));
+    if (name == nullptr) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"}) {
+        if (std::strstr(name, soft) != nullptr) return true;
+    }
+    return false;
+}
+
+SDL_Window* create_window(int scale, bool square_pixels) {
+    if (scale <= 0) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1024, 768};
+        scale = default_window_scale(usable.w, usable.h, square_pixels);
+    }
+    const int width = WIDTH * scale;
+    SDL_Window* window = SDL_CreateWindow(
+        "KELMOSA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+        frame_shown_height(width, square_pixels),
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window != nullptr) SDL_SetWindowMinimumSize(window, WIDTH, frame_shown_height(WIDTH, square_pixels));
+    return window;
+}
+}  // namespace
+
+std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool square_pixels, bool fullscreen,
+                                                   std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // With no display at all SDL falls back on windows no one can see; only a user
+    // who asks for one of those (SDL_VIDEODRIVER) gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                                 std::strcmp(driver, "dummy") == 0 ||
+                                                 std::strcmp(driver, "evdev") == 0);
+    if (invisible && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)";
+        return nullptr;
+    }
+    std::unique_ptr<WindowDisplay> display(new WindowDisplay());
+    display->square_pixels_ = square_pixels;
+    display->fullscreen_ = fullscreen;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+
+    display->window_ = create_window(scale, square_pixels);
+    if (display->window_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // No vsync: the machine's own 70 Hz refresh paces presenting.
+    display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_ACCELERATED);
+    const bool driver_chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (display->renderer_ != nullptr && !driver_chosen && renders_on_processor(display->renderer_)) {
+        // Start again on a window that has never had GL, and keep its surface off GL too.
+        SDL_DestroyRenderer(display->renderer_);
+        SDL_DestroyWindow(display->window_);
+        display->renderer_ = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        display->window_ = create_window(scale, square_pixels);
+        if (display->window_ == nullptr) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return nullptr;
+        }
+    }
+    if (display->renderer_ == nullptr) {
+        display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (display->renderer_ == nullptr) {
+        error = std::string("cannot draw in a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!display->create_texture()) {
+        error = std::string("cannot draw in a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    return display;
+}
+
+WindowDisplay::~WindowDisplay() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A streaming texture in the window's own format where the renderer takes it, so
+// that drawing it is a plain scaled copy.
+bool WindowDisplay::create_texture() {
+    if (texture_format_ == 0) {
+        SDL_RendererInfo info;
+        const std::uint32_t window_format = SDL_GetWindowPixelFormat(window_);
+        std::uint32_t chosen = 0;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+                const std::uint32_t f = info.texture_formats[i];
+                if (f == window_format && convertible(f)) chosen = f;
+            }
+            for (Uint32 i = 0; i < info.num_texture_formats && chosen == 0; ++i) {
+                if (convertible(info.texture_formats[i])) chosen = info.texture_formats[i];
+            }
+        }
+        texture_format_ = chosen != 0 ? chosen : std::uint32_t{SDL_PIXELFORMAT_ARGB8888};
+        int bpp = 0;
+        Uint32 r = 0, g = 0, b = 0, a = 0;
+        SDL_PixelFormatEnumToMasks(texture_format_, &bpp, &r, &g, &b, &a);
+        layout_.red_shift = lowest_bit(r);
+        layout_.green_shift = lowest_bit(g);
+        layout_.blue_shift = lowest_bit(b);
+        layout_.opaque = a;
+    }
+    texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT);
+    if (texture_ == nullptr) return false;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    have_frame_ = false;
+    redraw_ = true;
+    return true;
+}
+
+void WindowDisplay::show() {
+    if (shown_) return;
+    SDL_ShowWindow(window_);
+    if (!ever_shown_) {
+        ever_shown_ = true;
+        if (fullscreen_) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_ShowCursor(SDL_DISABLE);
+        }
+    }
+    shown_ = true;
+    redraw_ = true;
+}
+
+void WindowDisplay::hide() {
+    if (!shown_) return;
+    SDL_HideWindow(window_);
+    shown_ = false;
+}
+
+void WindowDisplay::toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    redraw_ = true;
+}
+
+void WindowDisplay::set_title(const char* title) { SDL_SetWindowTitle(window_, title); }
+
+void WindowDisplay::device_reset() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    create_texture();
+}
+
+bool WindowDisplay::shows_already(const std::uint8_t* screen, const std::uint8_t* dac) const {
+    return have_frame_ && !redraw_ && std::memcmp(screen, last_screen_, sizeof last_screen_) == 0 &&
+           std::memcmp(dac, last_dac_, sizeof last_dac_) == 0;
+}
+
+void WindowDisplay::show_frame(const std::uint8_t* screen, const std::uint8_t* dac) {
+    if (!shown_ || texture_ == nullptr) return;
+    const bool dac_changed = !have_frame_ || std::memcmp(dac, last_dac_, sizeof last_dac_) != 0;
+    const bool screen_changed = !have_frame_ || std::memcmp(screen, last_screen_, sizeof last_screen_) != 0;
+    if (dac_changed) {
+        std::memcpy(last_dac_, dac, sizeof last_dac_);
+        build_pixel_table(last_dac_, layout_, table_);
+    }
+    if (dac_changed || screen_changed) {
+        std::memcpy(last_screen_, screen, sizeof last_screen_);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+            have_frame_ = false;
+            return;
+        }
+        convert_frame(last_screen_, table_, pixels, pitch);
+        SDL_UnlockTexture(texture_);
+        have_frame_ = true;
+        redraw_ = true;
+    }
+    if (redraw_) draw();
+}
+
+void WindowDisplay::draw() {
+    redraw_ = false;
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+    const FrameRect r = letterbox(width, height, square_pixels_);
+    const SDL_Rect target{r.x, r.y, r.width, r.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
