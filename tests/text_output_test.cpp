@@ -2,6 +2,10 @@
 // and the text screen of mode 03h.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "app/lifecycle.h"
@@ -89,7 +93,18 @@ TEST(TextOutput, TheTraceEscapesQuotesAndBackslashes) {
 TEST(TextOutput, TheBannerStandsOnRows2468OfTheTextScreen) {
     TestHost host;
     set_video_mode(MODE_03H);
-    print_farewell();
+    {
+        // the banner also goes to standard output, which this test does not need to see
+        std::fflush(stdout);
+        const int saved = dup(1);
+        const int null_out = open("/dev/null", O_WRONLY);
+        dup2(null_out, 1);
+        print_farewell();
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(null_out);
+        close(saved);
+    }
     char row[TEXT_COLUMNS_03H + 1];
     const std::string rule = "=============================== KELMOSA ==============================";
     const auto row_text = [&](int r) {
