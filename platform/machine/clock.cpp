@@ -21,7 +21,6 @@ Host* machine_host() { return attached_host; }
 MachineTime machine_now() { return now; }
 std::uint64_t machine_frames_presented() { return frames_presented; }
 
-MachineTime next_refresh_time() { return refresh_time(next_refresh); }
 MachineTime last_refresh_time() { return refresh_time(next_refresh - 1); }
 
 void machine_reset() {
@@ -57,7 +56,7 @@ void advance_to(MachineTime target) {
 
 void trace_event(std::string_view event) { attached_host->trace(now, event); }
 
-void screen_copy_begins() { advance_to(next_refresh_time()); }
+void screen_copy_begins() { advance_to(refresh_time(next_refresh)); }
 
 void screen_copy_ends() {
     ++frames_presented;

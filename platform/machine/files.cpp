@@ -97,13 +97,14 @@ FileHandle* open_file_read(const char* name) {
 FileHandle* create_file(const char* name) {
     FileHandle* file = nullptr;
     struct stat info {};
+    const bool exists = name[0] != '\0' && stat(name, &info) == 0;
     if (name[0] == '\0') {
         file = nullptr;
-    } else if (stat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+    } else if (exists && !S_ISREG(info.st_mode)) {
         // a device or the like is written in place
         std::FILE* stream = std::fopen(name, "wb");
         if (stream != nullptr) file = wrap(stream, true);
-    } else if (stat(name, &info) == 0 && access(name, W_OK) != 0) {
+    } else if (exists && access(name, W_OK) != 0) {
         file = nullptr;  // a file that may not be written is not replaced
     } else {
         char* resolved = realpath(name, nullptr);  // through a link, to its file

@@ -45,7 +45,6 @@ void machine_post_text(char character) {
     queue.push_back({true, static_cast<std::uint8_t>(character)});
 }
 
-bool keyboard_queue_empty() { return queue.empty(); }
 std::uint8_t keyboard_data_port() { return data_latch; }
 void pic_end_of_interrupt() { irq_in_service = false; }
 

@@ -11,14 +11,11 @@
 // on the way to show the display and take input.
 void advance_to(MachineTime target);
 void trace_event(std::string_view event);
-// The first refresh after the current time.
-MachineTime next_refresh_time();
 // The time of the last refresh at or before now.
 MachineTime last_refresh_time();
 
 // keyboard_controller.cpp: hands queued key bytes to whatever vector 9 holds.
 void deliver_keyboard_interrupts();
-bool keyboard_queue_empty();
 std::uint8_t keyboard_data_port();
 void pic_end_of_interrupt();
 
