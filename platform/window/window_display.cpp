@@ -2,38 +2,13 @@
 
 #include <cstring>
 
+#include "platform/dac.h"
 #include "platform/window/window_layout.h"
 
 namespace {
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 200;
 constexpr unsigned GL_RENDERER_STRING = 0x1F01;  // GL_RENDERER
-
-// The 32-bit formats with 8 bits a channel that the converter writes.
-bool convertible(std::uint32_t format) {
-    switch (format) {
-        case SDL_PIXELFORMAT_RGB888:
-        case SDL_PIXELFORMAT_BGR888:
-        case SDL_PIXELFORMAT_RGBX8888:
-        case SDL_PIXELFORMAT_BGRX8888:
-        case SDL_PIXELFORMAT_ARGB8888:
-        case SDL_PIXELFORMAT_ABGR8888:
-        case SDL_PIXELFORMAT_RGBA8888:
-        case SDL_PIXELFORMAT_BGRA8888:
-            return true;
-        default:
-            return false;
-    }
-}
-
-int lowest_bit(std::uint32_t mask) {
-    int shift = 0;
-    while (mask != 0 && (mask & 1u) == 0) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
 
 // A GL renderer drawing on the processor (Mesa's llvmpipe, as under Xvfb) is slower
 // than SDL's own software renderer on a plain X11 window surface.
@@ -126,6 +101,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool square_pixels
 }
 
 WindowDisplay::~WindowDisplay() {
+    SDL_FreeSurface(indexed_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -133,29 +109,22 @@ WindowDisplay::~WindowDisplay() {
 }
 
 // A streaming texture in the window's own format where the renderer takes it, so
-// that drawing it is a plain scaled copy.
+// that drawing it is a plain scaled copy. SDL's blit fills any RGB format.
 bool WindowDisplay::create_texture() {
     if (texture_format_ == 0) {
-        SDL_RendererInfo info;
         const std::uint32_t window_format = SDL_GetWindowPixelFormat(window_);
-        std::uint32_t chosen = 0;
+        SDL_RendererInfo info;
+        texture_format_ = SDL_PIXELFORMAT_ARGB8888;
         if (SDL_GetRendererInfo(renderer_, &info) == 0) {
             for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
-                const std::uint32_t f = info.texture_formats[i];
-                if (f == window_format && convertible(f)) chosen = f;
-            }
-            for (Uint32 i = 0; i < info.num_texture_formats && chosen == 0; ++i) {
-                if (convertible(info.texture_formats[i])) chosen = info.texture_formats[i];
+                if (info.texture_formats[i] == window_format) texture_format_ = window_format;
             }
         }
-        texture_format_ = chosen != 0 ? chosen : std::uint32_t{SDL_PIXELFORMAT_ARGB8888};
-        int bpp = 0;
-        Uint32 r = 0, g = 0, b = 0, a = 0;
-        SDL_PixelFormatEnumToMasks(texture_format_, &bpp, &r, &g, &b, &a);
-        layout_.red_shift = lowest_bit(r);
-        layout_.green_shift = lowest_bit(g);
-        layout_.blue_shift = lowest_bit(b);
-        layout_.opaque = a;
+    }
+    if (indexed_ == nullptr) {
+        indexed_ = SDL_CreateRGBSurfaceWithFormatFrom(last_screen_, WIDTH, HEIGHT, 8, WIDTH,
+                                                      SDL_PIXELFORMAT_INDEX8);
+        if (indexed_ == nullptr) return false;
     }
     texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT);
     if (texture_ == nullptr) return false;
@@ -212,22 +181,33 @@ void WindowDisplay::show_frame(const std::uint8_t* screen, const std::uint8_t* d
     const bool screen_changed = !have_frame_ || std::memcmp(screen, last_screen_, sizeof last_screen_) != 0;
     if (dac_changed) {
         std::memcpy(last_dac_, dac, sizeof last_dac_);
-        build_pixel_table(last_dac_, layout_, table_);
+        SDL_Color colours[256];
+        for (int i = 0; i < 256; ++i) {
+            colours[i] = {dac_to_8bit(dac[i * 3] & 0x3F), dac_to_8bit(dac[i * 3 + 1] & 0x3F),
+                          dac_to_8bit(dac[i * 3 + 2] & 0x3F), 255};
+        }
+        SDL_SetPaletteColors(indexed_->format->palette, colours, 0, 256);
     }
     if (dac_changed || screen_changed) {
         std::memcpy(last_screen_, screen, sizeof last_screen_);
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
-            have_frame_ = false;
-            return;
-        }
-        convert_frame(last_screen_, table_, pixels, pitch);
-        SDL_UnlockTexture(texture_);
-        have_frame_ = true;
+        have_frame_ = convert();
+        if (!have_frame_) return;
         redraw_ = true;
     }
     if (redraw_) draw();
+}
+
+// last_screen_ in the DAC's colours into the texture, by SDL's own blit.
+bool WindowDisplay::convert() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, WIDTH, HEIGHT, SDL_BITSPERPIXEL(texture_format_), pitch, texture_format_);
+    const bool done = target != nullptr && SDL_BlitSurface(indexed_, nullptr, target, nullptr) == 0;
+    SDL_FreeSurface(target);
+    SDL_UnlockTexture(texture_);
+    return done;
 }
 
 void WindowDisplay::draw() {

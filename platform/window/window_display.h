@@ -1,4 +1,4 @@
-// The window, its renderer and the 320x200 texture the frame is converted into.
+// The window, its renderer and the texture that SDL blits the paletted frame into.
 #pragma once
 
 #include <SDL.h>
@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "platform/window/window_convert.h"
 
 class WindowDisplay {
 public:
@@ -38,14 +36,15 @@ public:
 private:
     WindowDisplay() = default;
     bool create_texture();
+    bool convert();
     void draw();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::uint32_t texture_format_ = 0;
-    PixelLayout layout_;
-    PixelTable table_;
+    // The frame as SDL sees it: last_screen_ as an INDEX8 surface with the DAC's colours.
+    SDL_Surface* indexed_ = nullptr;
     std::uint8_t last_screen_[64000] = {};
     std::uint8_t last_dac_[768] = {};
     bool have_frame_ = false;  // last_screen_ and last_dac_ hold what the texture shows
