@@ -14,14 +14,19 @@ void put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
     out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-std::vector<std::uint8_t> header(int width, int height, int bytes_per_line, const std::uint8_t* rgb) {
+}  // namespace
+
+std::vector<std::uint8_t> pcx_header(int xmax, int ymax, int bytes_per_line, const std::uint8_t* rgb, int xmin,
+                                     int ymin) {
     std::vector<std::uint8_t> h(128, 0);
     h[0] = 0x0A;  // manufacturer
     h[1] = 5;     // version: 256-colour palette at the end
     h[2] = 1;     // run-length encoding
     h[3] = 8;     // bits per pixel
-    put16(h, 8, width - 1);
-    put16(h, 10, height - 1);
+    put16(h, 4, xmin);
+    put16(h, 6, ymin);
+    put16(h, 8, xmax);
+    put16(h, 10, ymax);
     put16(h, 12, 72);  // dots per inch, for viewers that care
     put16(h, 14, 72);
     // The 16-colour map too, for viewers that only read the header.
@@ -32,28 +37,26 @@ std::vector<std::uint8_t> header(int width, int height, int bytes_per_line, cons
     return h;
 }
 
-// A run never reaches past its scan line, and a lone byte that would read as a run
-// mark (C0h or more) is written as a run of one.
-void encode_line(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& line) {
+void encode_pcx_bytes(std::vector<std::uint8_t>& out, const std::uint8_t* bytes, std::size_t count) {
     std::size_t i = 0;
-    while (i < line.size()) {
+    while (i < count) {
         std::size_t run = 1;
-        while (i + run < line.size() && run < LONGEST_RUN && line[i + run] == line[i]) ++run;
-        if (run > 1 || line[i] >= RUN_MARK) out.push_back(static_cast<std::uint8_t>(RUN_MARK | run));
-        out.push_back(line[i]);
+        while (i + run < count && run < LONGEST_RUN && bytes[i + run] == bytes[i]) ++run;
+        if (run > 1 || bytes[i] >= RUN_MARK) out.push_back(static_cast<std::uint8_t>(RUN_MARK | run));
+        out.push_back(bytes[i]);
         i += run;
     }
 }
-}  // namespace
 
 std::vector<std::uint8_t> pcx_file(int width, int height, const std::uint8_t* pixels, const std::uint8_t* rgb) {
     const int bytes_per_line = width + (width & 1);
-    std::vector<std::uint8_t> out = header(width, height, bytes_per_line, rgb);
+    std::vector<std::uint8_t> out = pcx_header(width - 1, height - 1, bytes_per_line, rgb);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(bytes_per_line), 0);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
         std::copy(row, row + width, line.begin());
-        encode_line(out, line);
+        // each scan line on its own, so no run reaches into the next
+        encode_pcx_bytes(out, line.data(), line.size());
     }
     out.push_back(PALETTE_MARK);
     out.insert(out.end(), rgb, rgb + 768);

@@ -1,18 +1,17 @@
 #include "assets/sprite_writer.h"
 
-#include <algorithm>
 #include <fstream>
 
 namespace art {
 
+std::vector<std::uint8_t> sprite_header(int width, int height) {
+    return {static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>((width >> 8) & 0xFF),
+            static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>((height >> 8) & 0xFF)};
+}
+
 std::vector<std::uint8_t> sprite_file(int width, int height, const std::uint8_t* pixels) {
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> out(4 + count);
-    out[0] = static_cast<std::uint8_t>(width & 0xFF);
-    out[1] = static_cast<std::uint8_t>((width >> 8) & 0xFF);
-    out[2] = static_cast<std::uint8_t>(height & 0xFF);
-    out[3] = static_cast<std::uint8_t>((height >> 8) & 0xFF);
-    std::copy(pixels, pixels + count, out.begin() + 4);
+    std::vector<std::uint8_t> out = sprite_header(width, height);
+    out.insert(out.end(), pixels, pixels + static_cast<std::size_t>(width) * height);
     return out;
 }
 

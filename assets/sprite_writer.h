@@ -8,6 +8,9 @@
 
 namespace art {
 
+// The four header bytes alone, for files whose pixels are cut short or run on.
+std::vector<std::uint8_t> sprite_header(int width, int height);
+
 std::vector<std::uint8_t> sprite_file(int width, int height, const std::uint8_t* pixels);
 
 // The same, written to `path`; false when the file could not be written whole.

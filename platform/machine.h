@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "host.h"
 
@@ -39,6 +41,9 @@ void machine_set_translate_printables(bool on);
 
 // Puts every piece of the machine back as at power-on, time included: for tests.
 void machine_reset();
+
+// Escapes a text for the trace: line break as \n, quote and backslash with \.
+std::string trace_quote(std::string_view text);
 
 // Ends the run: unwinds to the entry point, which exits with `status`.
 struct MachineStop {

@@ -10,6 +10,7 @@
 #include "input/keyboard.h"
 #include "input/scan_codes.h"
 #include "platform/services.h"
+#include "support/program_state.h"
 #include "support/test_host.h"
 
 namespace {
@@ -21,20 +22,11 @@ void hold_arrows(const std::string& keys) {
     held[KEY_DOWN] = keys.find('D') != std::string::npos;
 }
 
-// The cursor, the selection and the arrows as the program starts, for the tests
-// that come after.
-void reset_editor_state() {
-    hold_arrows("");
-    cursor_x = 161;
-    cursor_y = 134;
-    cursor_step = 1;
-    selection = {};
-}
-
+// Each test leaves the program as it starts, for the tests that come after.
 template <typename Base>
 class EditorState : public Base {
 protected:
-    void TearDown() override { reset_editor_state(); }
+    void TearDown() override { reset_program_state(); }
 };
 
 struct Position {
@@ -56,7 +48,6 @@ struct MotionCase {
 void PrintTo(const MotionCase& c, std::ostream* out) { *out << c.name; }
 
 class CursorMotion : public EditorState<::testing::TestWithParam<MotionCase>> {};
-using CursorSequence = EditorState<::testing::Test>;
 using StatusLine = EditorState<::testing::Test>;
 
 TEST_P(CursorMotion, EndsWhereTheStepsLeadIt) {
@@ -89,20 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         MotionCase{"diagonal_moves_both_with_one_step", {100, 100, 1}, {"RD", "RD"}, {103, 103, 3}},
         MotionCase{"up_and_left_from_the_start", {161, 134, 1}, {"UL", "UL", "UL"}, {155, 128, 4}}),
     [](const ::testing::TestParamInfo<MotionCase>& info) { return info.param.name; });
-
-TEST_F(CursorSequence, HoldingRightAcceleratesToEightPixelsAPass) {
-    cursor_x = 161;
-    cursor_y = 134;
-    cursor_step = 1;
-    std::vector<int> xs;
-    hold_arrows("R");
-    for (int pass = 0; pass < 20; ++pass) {
-        move_cursor();
-        xs.push_back(cursor_x);
-    }
-    EXPECT_EQ(xs, (std::vector<int>{162, 164, 167, 171, 176, 182, 189, 197, 205, 213,
-                                    221, 229, 237, 245, 253, 261, 269, 277, 285, 293}));
-}
 
 struct RowCase {
     int x, y, row;

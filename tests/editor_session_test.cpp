@@ -1,7 +1,6 @@
 // The editor end to end: loading, stretching, confirming, moving and saving boxes
 // through the real binary, checked against the saved bytes, the trace and the screen.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,17 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "support/pcx_builder.h"
+#include "assets/pcx_writer.h"
+#include "assets/sprite_writer.h"
+#include "support/bytes_match.h"
+#include "support/png_reader.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"
 
 namespace {
 constexpr int W = 320;
 constexpr int H = 200;
-
-// Ends whatever title plays first. The Esc cancels the box that a title which
-// ends at once would leave the Enter to start.
-std::string skip_title() { return "tap Enter\nwait 3500\ndown Esc\nwait 2 frames\nup Esc\nwait 2 frames\n"; }
 
 // Holds the keys (joined with +) down for `frames` frames, then lets them go.
 std::string hold(const std::string& keys, int frames) {
@@ -48,17 +46,24 @@ std::string save_tap(const std::string& typed) {
     return "tap S\nwait 100\ntype " + typed + "\\n\nwait 1000\n";
 }
 std::string esc() { return "down Esc\nwait 3 frames\nup Esc\nwait 2 frames\n"; }
-std::string alt_x() { return "down Alt\ndown X\nwait 3 frames\nup X\nup Alt\nwait 100\n"; }
 
 const std::string SAVE_PROMPT = "text 7 12 \"File to save : \"";
 const std::string LOAD_PROMPT = "text 10 12 \"File to read : \"";
 const std::string SAVED = "text 6 24 \"Save successful~! UHAHAHA...\"";
 
+// A picture whose every pixel differs from its neighbours and is never 0, so a
+// shifted or mis-cropped byte shows, and colour 0 stands only for off the picture.
 struct Picture {
-    std::vector<std::uint8_t> pixels = patterned_pixels(W, H, 3);
-    std::vector<std::uint8_t> rgb = patterned_palette(1);
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> rgb;
+    Picture() : pixels(W * H), rgb(768) {
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) pixels[y * W + x] = static_cast<std::uint8_t>(1 + (x * 7 + y * 13 + 3) % 255);
+        }
+        for (int i = 0; i < 768; ++i) rgb[i] = static_cast<std::uint8_t>((i * 5 + 40) & 0xFF);
+    }
     void write(const ScratchDir& dir, const std::string& name) const {
-        dir.write(name, encode_pcx(W, H, pixels, rgb));
+        dir.write(name, art::pcx_file(W, H, pixels.data(), rgb.data()));
     }
 };
 
@@ -111,9 +116,7 @@ std::size_t count(const std::vector<std::string>& events, const std::string& eve
 // The sprite file a save of `box` should write: the two header words, then the
 // picture's pixels under the box, colour 0 where the box is off the picture.
 std::vector<std::uint8_t> expected_file(const std::vector<std::uint8_t>& pixels, const Box& box) {
-    std::vector<std::uint8_t> out = {
-        static_cast<std::uint8_t>(box.w & 0xFF), static_cast<std::uint8_t>((box.w >> 8) & 0xFF),
-        static_cast<std::uint8_t>(box.h & 0xFF), static_cast<std::uint8_t>((box.h >> 8) & 0xFF)};
+    std::vector<std::uint8_t> out = art::sprite_header(box.w, box.h);
     if (box.w < 1 || box.h < 1) return out;
     for (int r = box.y1 - 1; r <= box.y1 + box.h - 2; ++r) {
         for (int c = box.x1 - 1; c <= box.x1 + box.w - 2; ++c) {
@@ -124,37 +127,7 @@ std::vector<std::uint8_t> expected_file(const std::vector<std::uint8_t>& pixels,
     return out;
 }
 
-std::string hex_diff(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
-    std::size_t i = 0;
-    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-    if (i == got.size() && i == want.size()) return "same";
-    char line[160];
-    std::snprintf(line, sizeof line, "sizes %zu vs %zu; first difference at byte %zu: %s vs %s", got.size(),
-                  want.size(), i, i < got.size() ? std::to_string(got[i]).c_str() : "end",
-                  i < want.size() ? std::to_string(want[i]).c_str() : "end");
-    return line;
-}
-
-#define EXPECT_BYTES_EQ(got, want) EXPECT_EQ(hex_diff((got), (want)), "same")
-
-std::vector<std::uint8_t> shot_indices(const std::string& path) {
-    std::vector<std::uint8_t> indices;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) return indices;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, in);
-        png_read_info(png, info);
-        if (png_get_image_width(png, info) == W && png_get_image_height(png, info) == H) {
-            indices.resize(W * H);
-            for (int y = 0; y < H; ++y) png_read_row(png, indices.data() + y * W, nullptr);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(in);
-    return indices;
-}
+#define EXPECT_BYTES_EQ(got, want) EXPECT_TRUE(bytes_match((got), (want)))
 
 void expect_clean_exit(const RunResult& run) {
     EXPECT_EQ(run.status, 0) << run.err;
@@ -166,10 +139,10 @@ TEST(EditorSession, LoadStretchConfirmMoveAndSaveTwice) {
     const Picture picture;
     picture.write(dir, "pic.pcx");
     const std::string script =
-        skip_title() + load("pic.pcx") + hold("Left", 6) + hold("Up", 5) + tap("Space") + hold("Right", 6) +
+        SKIP_TITLE + load("pic.pcx") + hold("Left", 6) + hold("Up", 5) + tap("Space") + hold("Right", 6) +
         hold("Down", 5) + tap("Space") + hold("Right", 4) +
         "down S\nwait 100\nup S\ntype cut1.spr\\n\nwait 200\nshot preview.png\nwait 800\n" + hold("Down", 6) +
-        save_tap("cut2.spr") + esc() + alt_x();
+        save_tap("cut2.spr") + esc() + QUIT;
     const RunResult run = run_kelmosa(dir, script);
     expect_clean_exit(run);
     const std::vector<std::string> events = run.events();
@@ -186,7 +159,7 @@ TEST(EditorSession, LoadStretchConfirmMoveAndSaveTwice) {
     EXPECT_EQ(count(events, SAVED), 2u);
 
     // The preview: the cut-out alone at its place on colour 0, the message below it.
-    const std::vector<std::uint8_t> shot = shot_indices(dir.file("preview.png"));
+    const std::vector<std::uint8_t> shot = read_shot_indices(dir.file("preview.png"));
     ASSERT_EQ(shot.size(), static_cast<std::size_t>(W * H));
     const Box& b = boxes[0];
     int wrong = 0;
@@ -217,7 +190,7 @@ TEST_P(BoxGeometry, SavesWhatTheStatusLineShows) {
     const Picture picture;
     picture.write(dir, "pic.pcx");
     const RunResult run =
-        run_kelmosa(dir, skip_title() + load("pic.pcx") + c.moves + save_held("box.spr") + esc() + alt_x());
+        run_kelmosa(dir, SKIP_TITLE + load("pic.pcx") + c.moves + save_held("box.spr") + esc() + QUIT);
     expect_clean_exit(run);
     const std::vector<Box> boxes = boxes_at_save_prompts(run.events());
     ASSERT_EQ(boxes.size(), 1u);
@@ -285,8 +258,8 @@ std::optional<std::pair<int, int>> last_anchor(const std::vector<std::string>& e
 
 TEST(BoxEsc, InBoxModePutsTheCursorBackOnTheAnchor) {
     ScratchDir dir;
-    const RunResult run = run_kelmosa(dir, skip_title() + hold("Left", 4) + tap("Space") + hold("Right", 5) +
-                                               tap("Space") + hold("Down", 6) + esc() + alt_x());
+    const RunResult run = run_kelmosa(dir, SKIP_TITLE + hold("Left", 4) + tap("Space") + hold("Right", 5) +
+                                               tap("Space") + hold("Down", 6) + esc() + QUIT);
     expect_clean_exit(run);
     const auto anchor = last_anchor(run.events());
     const auto [box, position] = last_box_then_position(run.events());
@@ -298,8 +271,8 @@ TEST(BoxEsc, InBoxModePutsTheCursorBackOnTheAnchor) {
 TEST(BoxEsc, InSaveModeLeavesTheCursorOnTheBoxsCorner) {
     ScratchDir dir;
     const RunResult run =
-        run_kelmosa(dir, skip_title() + hold("Left", 4) + tap("Space") + hold("Right", 5) + tap("Space") +
-                             save_held("a.spr") + hold("Down", 6) + esc() + alt_x());
+        run_kelmosa(dir, SKIP_TITLE + hold("Left", 4) + tap("Space") + hold("Right", 5) + tap("Space") +
+                             save_held("a.spr") + hold("Down", 6) + esc() + QUIT);
     expect_clean_exit(run);
     const auto anchor = last_anchor(run.events());
     const auto [box, position] = last_box_then_position(run.events());
@@ -313,8 +286,8 @@ TEST(BoxLatches, AnLPressedInBoxModeOpensTheLoadPromptAsItEnds) {
     const Picture picture;
     picture.write(dir, "pic.pcx");
     // the L is pressed while stretching, and only the Esc follows it
-    const RunResult run = run_kelmosa(dir, skip_title() + tap("Space") + hold("Right", 3) + tap("L") + esc() +
-                                               "wait 100\ntype pic.pcx\\n\nwait 100\n" + alt_x());
+    const RunResult run = run_kelmosa(dir, SKIP_TITLE + tap("Space") + hold("Right", 3) + tap("L") + esc() +
+                                               "wait 100\ntype pic.pcx\\n\nwait 100\n" + QUIT);
     expect_clean_exit(run);
     const std::vector<std::string> events = run.events();
     EXPECT_EQ(count(events, LOAD_PROMPT), 1u);
@@ -326,8 +299,8 @@ TEST(BoxLatches, SInTheStretchPhaseDoesNothingAndSHeldAtTheConfirmSavesTheBoxWhe
     const Picture picture;
     picture.write(dir, "pic.pcx");
     const RunResult run = run_kelmosa(
-        dir, skip_title() + load("pic.pcx") + tap("Space") + hold("Right+Down", 5) + hold("S", 3) +
-                 "down S\ntap Space\nwait 100\nup S\ntype s.spr\\n\nwait 1000\n" + esc() + alt_x());
+        dir, SKIP_TITLE + load("pic.pcx") + tap("Space") + hold("Right+Down", 5) + hold("S", 3) +
+                 "down S\ntap Space\nwait 100\nup S\ntype s.spr\\n\nwait 1000\n" + esc() + QUIT);
     expect_clean_exit(run);
     const std::vector<std::string> events = run.events();
     const auto anchor = last_anchor(events);
@@ -345,8 +318,8 @@ TEST(BoxLatches, SInTheStretchPhaseDoesNothingAndSHeldAtTheConfirmSavesTheBoxWhe
 TEST(StatusLineOrder, BoxModePrintsBeforeItsFrameAndSaveModeAfter) {
     ScratchDir dir;
     const RunResult run =
-        run_kelmosa(dir, skip_title() + tap("Space") + hold("Right", 3) + tap("Space") + hold("Down", 3) +
-                             save_held("o.spr") + hold("Down", 3) + esc() + alt_x());
+        run_kelmosa(dir, SKIP_TITLE + tap("Space") + hold("Right", 3) + tap("Space") + hold("Down", 3) +
+                             save_held("o.spr") + hold("Down", 3) + esc() + QUIT);
     expect_clean_exit(run);
     const std::vector<std::string> events = run.events();
     auto first = std::find_if(events.begin(), events.end(),
@@ -364,7 +337,7 @@ TEST(StatusLineOrder, BoxModePrintsBeforeItsFrameAndSaveModeAfter) {
 
 TEST(CursorAcceleration, HoldingRightSpeedsUpToEightPixelsAPassAndStopsPastTheEdge) {
     ScratchDir dir;
-    const RunResult run = run_kelmosa(dir, skip_title() + hold("Right", 40) + alt_x());
+    const RunResult run = run_kelmosa(dir, SKIP_TITLE + hold("Right", 40) + QUIT);
     expect_clean_exit(run);
     std::vector<int> xs;
     for (const std::string& e : run.events()) {
@@ -393,8 +366,8 @@ TEST_P(FailedSave, SoundsTheLowToneAndShowsNoSuccess) {
     const Picture picture;
     picture.write(dir, "pic.pcx");
     const RunResult run =
-        run_kelmosa(dir, skip_title() + load("pic.pcx") + tap("Space") + hold("Right+Down", 5) +
-                             tap("Space") + save_held(c.typed) + esc() + alt_x());
+        run_kelmosa(dir, SKIP_TITLE + load("pic.pcx") + tap("Space") + hold("Right+Down", 5) +
+                             tap("Space") + save_held(c.typed) + esc() + QUIT);
     expect_clean_exit(run);
     const std::vector<std::string> events = run.events();
     EXPECT_EQ(count(events, c.create_event), 1u);
@@ -424,10 +397,10 @@ TEST(SavePrompt, TheRestOfALineNamesTheNextSaveAndBlankLinesAreSkipped) {
     picture.write(dir, "pic.pcx");
     // one line names the picture and the first save; the second save's name comes after two blank lines
     const std::string script =
-        skip_title() + load("pic.pcx one.spr") + tap("Space") + hold("Right+Down", 4) + tap("Space") +
+        SKIP_TITLE + load("pic.pcx one.spr") + tap("Space") + hold("Right+Down", 4) + tap("Space") +
         "down S\nwait 100\nup S\nwait 1000\n" + hold("Right", 5) +
         "tap S\nwait 100\ntype \\n\nwait 100\ntype    \\n\nwait 100\ntype two.spr\\n\nwait 1000\n" + esc() +
-        alt_x();
+        QUIT;
     const RunResult run = run_kelmosa(dir, script);
     expect_clean_exit(run);
     const std::vector<std::string> events = run.events();
@@ -453,15 +426,15 @@ TEST(LoadPrompt, AFailedLoadKeepsThePictureAndItsColours) {
     ScratchDir dir;
     const Picture picture;
     picture.write(dir, "pic.pcx");
-    const RunResult run = run_kelmosa(dir, skip_title() + load("pic.pcx") + "shot before.png\n" +
-                                               load("missing.pcx") + "shot after.png\n" + alt_x());
+    const RunResult run = run_kelmosa(dir, SKIP_TITLE + load("pic.pcx") + "shot before.png\n" +
+                                               load("missing.pcx") + "shot after.png\n" + QUIT);
     expect_clean_exit(run);
     const std::vector<std::string> events = run.events();
     const auto missing = std::find(events.begin(), events.end(), "open missing.pcx missing");
     ASSERT_NE(missing, events.end());
     EXPECT_EQ(std::count(missing, events.end(), "palette"), 0);
     EXPECT_EQ(dir.read("before.png"), dir.read("after.png"));  // the same indices and colours
-    const std::vector<std::uint8_t> shot = shot_indices(dir.file("after.png"));
+    const std::vector<std::uint8_t> shot = read_shot_indices(dir.file("after.png"));
     ASSERT_EQ(shot.size(), static_cast<std::size_t>(W * H));
     EXPECT_EQ(shot[10 * W + 10], picture.pixels[10 * W + 10]);
 }

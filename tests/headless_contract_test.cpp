@@ -100,6 +100,7 @@ TEST(CommandLine, UnknownOptionsAndBadValuesExit2WithTheUsage) {
     EXPECT_NE(version.out.find("kelmosa"), std::string::npos);
 }
 
+// A whole run, from the title to Alt+X: what the trace says and what the terminal shows.
 TEST(Trace, RunsFromMode13hToMode03hWithTheBannerOnStandardOutput) {
     ScratchDir dir;
     const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + QUIT);
@@ -111,7 +112,11 @@ TEST(Trace, RunsFromMode13hToMode03hWithTheBannerOnStandardOutput) {
     ASSERT_NE(text_mode, events.end());
     // after the switch back, only the banner's four prints
     EXPECT_EQ(events.end() - text_mode, 5);
-    EXPECT_NE(run.out.find("Thanks for using!!"), std::string::npos);
+    // text mode's prints reach standard output as they are made, and nothing else does
+    const std::string rule = "=============================== KELMOSA ==============================";
+    const std::string pad(30, ' ');
+    EXPECT_EQ(run.out, "\n" + rule + "\n\n" + pad + "Thanks for using!!\n\n" + pad +
+                           "In 9, August, 1994\n\n" + rule + "\n");
     // every line is a whole millisecond, a space and an event, in time order
     long previous = 0;
     for (const std::string& line : run.trace) {
@@ -126,30 +131,12 @@ TEST(Headless, AScriptThatEndsBeforeTheProgramExits3) {
     const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + "wait 100\n");
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.err.find("script ended but the program is still running"), std::string::npos);
-    // 60 s of machine time after the last command, and not a moment of wall-clock sleep
+    // 60 s of machine time after the last command ends at 3600 ms, and not a moment of
+    // wall-clock sleep; point mode presents a frame at every refresh up to then
     ASSERT_FALSE(run.trace.empty());
-    EXPECT_GE(std::stol(run.trace.back()), 3600 + 60000 - 100);
-}
-
-// A program that only waits: the script runs out, and 60 s of machine time later
-// the host gives up with status 3.
-TEST(Headless, AScriptThatEndsFirstStopsTheRunWithStatus3) {
-    ScratchDir dir;
-    dir.write_text("s", "wait 20\ntap Enter\n");
-    std::string error;
-    std::unique_ptr<Host> host = make_headless_host({dir.file("s"), ""}, error);
-    ASSERT_NE(host, nullptr) << error;
-    machine_attach(host.get());
-    machine_reset();
-    int status = -1;
-    try {
-        for (;;) poll_point();
-    } catch (const MachineStop& stop) {
-        status = stop.status;
-    }
-    EXPECT_EQ(status, 3);
-    EXPECT_EQ(machine_now(), 20 * MS + 60 * SECOND);
-    machine_attach(nullptr);
+    const long last = std::stol(run.trace.back());
+    EXPECT_GE(last, 3600 + 60000 - 15);
+    EXPECT_LE(last, 3600 + 60000);
 }
 
 // `wait N frames` ends at the refresh that first shows the N-th frame; with no

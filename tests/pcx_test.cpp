@@ -1,9 +1,8 @@
-// The PCX reader: pictures built here with a tiny encoder, pictures written by real
-// encoders, the palette, and files that are not what they claim.
+// The PCX reader: pictures built here with the art's encoder, pictures written by
+// real encoders, the palette, and files that are not what they claim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,26 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "assets/pcx_writer.h"
 #include "formats/pcx.h"
 #include "gfx/frame.h"
 #include "platform/machine.h"
+#include "support/bytes_match.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
-
-// Runs of up to 63 equal bytes; a single byte of C0h or more has to be a run of 1.
-void encode_into(Bytes& out, const Bytes& bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::size_t run = 1;
-        while (i + run < bytes.size() && run < 63 && bytes[i + run] == bytes[i]) ++run;
-        if (run > 1 || bytes[i] >= 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 | run));
-        out.push_back(bytes[i]);
-        i += run;
-    }
-}
 
 // Scan lines encoded one by one, or as one stream so that runs cross their ends.
 Bytes encode(const std::vector<Bytes>& lines, bool runs_cross_lines = false) {
@@ -38,9 +27,9 @@ Bytes encode(const std::vector<Bytes>& lines, bool runs_cross_lines = false) {
     if (runs_cross_lines) {
         Bytes stream;
         for (const Bytes& line : lines) stream.insert(stream.end(), line.begin(), line.end());
-        encode_into(out, stream);
+        art::encode_pcx_bytes(out, stream.data(), stream.size());
     } else {
-        for (const Bytes& line : lines) encode_into(out, line);
+        for (const Bytes& line : lines) art::encode_pcx_bytes(out, line.data(), line.size());
     }
     return out;
 }
@@ -59,33 +48,13 @@ struct Header {
     int ymin = 0;
 };
 
-void put16(Bytes& b, int at, int value) {
-    b[at] = static_cast<std::uint8_t>(value & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-Bytes header_bytes(const Header& h) {
-    Bytes b(128, 0);
-    b[0] = 0x0A;  // manufacturer
-    b[1] = 5;     // version
-    b[2] = 1;     // run-length encoding
-    b[3] = 8;     // bits per pixel
-    put16(b, 4, h.xmin);
-    put16(b, 6, h.ymin);
-    put16(b, 8, h.xmax);
-    put16(b, 10, h.ymax);
-    b[65] = 1;  // planes
-    put16(b, 66, h.bytes_per_line);
-    return b;
-}
-
 // Header, data, the palette marker and the palette, as an encoder writes them.
 Bytes pcx_file(const Header& h, const Bytes& data, bool with_palette = true) {
-    Bytes file = header_bytes(h);
+    const Bytes p = palette_bytes();
+    Bytes file = art::pcx_header(h.xmax, h.ymax, h.bytes_per_line, p.data(), h.xmin, h.ymin);
     file.insert(file.end(), data.begin(), data.end());
     if (with_palette) {
         file.push_back(0x0C);
-        const Bytes p = palette_bytes();
         file.insert(file.end(), p.begin(), p.end());
     }
     return file;
@@ -121,16 +90,8 @@ void fill(Bytes& frame, int x, int y, int count, std::uint8_t colour) {
     std::fill_n(frame.begin() + y * FRAME_WIDTH + x, count, colour);
 }
 
-std::string first_difference(const std::uint8_t* got, const Bytes& want) {
-    for (int i = 0; i < FRAME_BYTES; ++i) {
-        if (got[i] != want[i]) {
-            char text[96];
-            std::snprintf(text, sizeof text, "first difference at column %d, row %d: got %02Xh, want %02Xh",
-                          i % FRAME_WIDTH, i / FRAME_WIDTH, got[i], want[i]);
-            return text;
-        }
-    }
-    return "";
+::testing::AssertionResult frame_matches(const std::uint8_t* got, const Bytes& want) {
+    return bytes_match({got, FRAME_BYTES}, want, FRAME_WIDTH);
 }
 
 // A frame with guard bytes behind it and garbage in it, so that a missing clear or a
@@ -194,7 +155,7 @@ std::vector<PcxCase> pcx_cases() {
         auto lines = pattern_lines(320, 11);
         Bytes data = encode({lines.begin(), lines.begin() + 10});
         const Bytes half(lines[10].begin(), lines[10].begin() + 160);
-        encode_into(data, half);
+        art::encode_pcx_bytes(data, half.data(), half.size());
         lines[10].assign(half.begin(), half.end());
         lines[10].resize(320, 0xFF);
         lines.resize(200, Bytes(320, 0xFF));
@@ -329,12 +290,12 @@ TEST_P(PcxPictures, DecodeFromFileAndFromMemory) {
 
     GuardedFrame from_file;
     load_pcx(dir.file("picture.pcx").c_str(), from_file.frame());
-    EXPECT_EQ(first_difference(from_file.frame(), c.expected), "") << "load_pcx";
+    EXPECT_TRUE(frame_matches(from_file.frame(), c.expected)) << "load_pcx";
     EXPECT_TRUE(from_file.guard_intact()) << "load_pcx stored past the frame";
 
     GuardedFrame from_memory;
     decode_pcx(c.file.data(), c.file.size(), from_memory.frame());
-    EXPECT_EQ(first_difference(from_memory.frame(), c.expected), "") << "decode_pcx";
+    EXPECT_TRUE(frame_matches(from_memory.frame(), c.expected)) << "decode_pcx";
     EXPECT_TRUE(from_memory.guard_intact()) << "decode_pcx stored past the frame";
 }
 
@@ -427,7 +388,7 @@ TEST(PcxLoad, EndlessDeviceEndsAtOnce) {
     TestHost host;
     GuardedFrame frame;
     load_pcx("/dev/zero", frame.frame());
-    EXPECT_EQ(first_difference(frame.frame(), blank_frame()), "");
+    EXPECT_TRUE(frame_matches(frame.frame(), blank_frame()));
     EXPECT_TRUE(std::all_of(palette, palette + 768, [](std::uint8_t b) { return b == 0; }));
 }
 
@@ -477,7 +438,7 @@ TEST_P(EncoderPictures, DecodeToTheEncodersOwnIndices) {
     for (int y = 0; y < want.height; ++y) {
         std::copy_n(want.pixels.begin() + y * want.width, want.width, expected.begin() + y * FRAME_WIDTH);
     }
-    EXPECT_EQ(first_difference(frame.frame(), expected), "");
+    EXPECT_TRUE(frame_matches(frame.frame(), expected));
     EXPECT_EQ(current_palette(), shifted_palette_of(Bytes(pcx.end() - 768, pcx.end())));
 }
 

@@ -16,6 +16,7 @@
 #include "input/keyboard.h"
 #include "platform/headless/script.h"
 #include "platform/services.h"
+#include "support/program_state.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"
 
@@ -46,11 +47,7 @@ protected:
     void TearDown() override {
         remove_keyboard();
         free_buffers();
-        selection = {};
-        cursor_x = 161;
-        cursor_y = 134;
-        cursor_step = 1;
-        wait_counter = 0;
+        reset_program_state();
     }
 
     void save_as(const std::string& name) {

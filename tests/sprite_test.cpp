@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/sprite_writer.h"
 #include "formats/sprite.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"
@@ -12,13 +13,10 @@
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
+// The header, then whatever pixels the case wants: cut short, exact, or running on.
 Bytes sprite_file(int width, int height, const Bytes& pixels) {
-    Bytes file(4 + pixels.size());
-    file[0] = static_cast<std::uint8_t>(width & 0xFF);
-    file[1] = static_cast<std::uint8_t>(width >> 8);
-    file[2] = static_cast<std::uint8_t>(height & 0xFF);
-    file[3] = static_cast<std::uint8_t>(height >> 8);
-    std::copy(pixels.begin(), pixels.end(), file.begin() + 4);
+    Bytes file = art::sprite_header(width, height);
+    file.insert(file.end(), pixels.begin(), pixels.end());
     return file;
 }
 

@@ -12,7 +12,6 @@
 #include "platform/machine/font8x8.h"
 #include "platform/services.h"
 #include "platform/text_screen.h"
-#include "support/run_binary.h"
 #include "support/test_host.h"
 
 namespace {
@@ -122,14 +121,5 @@ TEST(TextOutput, TheBannerStandsOnRows2468OfTheTextScreen) {
     text_cursor_position(&column, &cursor_row);
     EXPECT_EQ(column, 1);
     EXPECT_EQ(cursor_row, 9);
-}
-
-TEST(TextOutput, TextModeGoesToStandardOutputAsItIsPrinted) {
-    ScratchDir dir;
-    const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + QUIT);
-    const std::string rule = "=============================== KELMOSA ==============================";
-    const std::string pad(30, ' ');
-    EXPECT_EQ(run.out, "\n" + rule + "\n\n" + pad + "Thanks for using!!\n\n" + pad +
-                           "In 9, August, 1994\n\n" + rule + "\n");
 }
 }  // namespace

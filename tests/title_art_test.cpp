@@ -14,38 +14,12 @@
 #include "formats/pcx.h"
 #include "formats/sprite.h"
 #include "gfx/frame.h"
+#include "support/bytes_match.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
-
-// "" when equal; else where the first difference is, with 16 bytes of each side
-// from the start of its line of 16.
-std::string hex_dump_of_first_difference(const std::uint8_t* got, std::size_t got_size, const std::uint8_t* want,
-                                         std::size_t want_size, int stride = 0) {
-    const std::size_t common = std::min(got_size, want_size);
-    std::size_t at = 0;
-    while (at < common && got[at] == want[at]) ++at;
-    if (at == common && got_size == want_size) return "";
-    std::string text = "first difference at byte " + std::to_string(at);
-    if (stride > 0) {
-        text += " (column " + std::to_string(at % stride) + ", row " + std::to_string(at / stride) + ")";
-    }
-    if (got_size != want_size) text += "; sizes " + std::to_string(got_size) + " and " + std::to_string(want_size);
-    auto line = [&](const char* label, const std::uint8_t* bytes, std::size_t size) {
-        char cell[24];
-        std::string out = std::string("\n  ") + label;
-        std::snprintf(cell, sizeof cell, "%06zx:", at & ~std::size_t{15});
-        out += cell;
-        for (std::size_t i = at & ~std::size_t{15}; i < (at & ~std::size_t{15}) + 16 && i < size; ++i) {
-            std::snprintf(cell, sizeof cell, i == at ? " [%02X]" : " %02X", bytes[i]);
-            out += cell;
-        }
-        return out;
-    };
-    return text + line("got  ", got, got_size) + line("want ", want, want_size);
-}
 
 Bytes read_whole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -126,7 +100,7 @@ TEST_P(PcxWriterRoundTrip, ReadsBackByteForByte) {
     EXPECT_EQ(file[65], 1) << "planes";
     EXPECT_EQ(le16(file, 66), c.width + c.width % 2) << "BytesPerLine";
     EXPECT_EQ(scan_line_fault(file), "");
-    EXPECT_EQ(hex_dump_of_first_difference(file.data() + file.size() - 768, 768, rgb.data(), 768), "")
+    EXPECT_TRUE(bytes_match({file.data() + file.size() - 768, 768}, rgb))
         << "the palette as the last 768 bytes";
 
     TestHost host;
@@ -138,10 +112,10 @@ TEST_P(PcxWriterRoundTrip, ReadsBackByteForByte) {
     Bytes want(FRAME_BYTES, 0);
     for (int y = 0; y < c.height; ++y)
         std::copy_n(pixels.begin() + y * c.width, c.width, want.begin() + y * FRAME_WIDTH);
-    EXPECT_EQ(hex_dump_of_first_difference(frame.data(), frame.size(), want.data(), want.size(), FRAME_WIDTH), "");
+    EXPECT_TRUE(bytes_match(frame, want, FRAME_WIDTH));
     Bytes want_palette(768);
     std::transform(rgb.begin(), rgb.end(), want_palette.begin(), [](std::uint8_t v) { return v >> 2; });
-    EXPECT_EQ(hex_dump_of_first_difference(palette, 768, want_palette.data(), 768), "") << "palette";
+    EXPECT_TRUE(bytes_match({palette, 768}, want_palette)) << "palette";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PcxWriterRoundTrip, ::testing::ValuesIn(picture_cases),
@@ -184,7 +158,7 @@ TEST_P(SpriteWriterRoundTrip, ReadsBackByteForByte) {
     EXPECT_EQ(loaded.width, c.width);
     EXPECT_EQ(loaded.height, c.height);
     ASSERT_NE(loaded.pixels, nullptr);
-    EXPECT_EQ(hex_dump_of_first_difference(loaded.pixels, pixels.size(), pixels.data(), pixels.size(), c.width), "");
+    EXPECT_TRUE(bytes_match({loaded.pixels, pixels.size()}, pixels, c.width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteWriterRoundTrip, ::testing::ValuesIn(sprite_cases),
@@ -265,7 +239,7 @@ TEST_F(RunFolderArt, SamplesShareTheTitlesPalette) {
         load_picture(name);
         expect_the_editors_colours(name);
         // A cut-out saved from a sample then shows in its own colours in the title.
-        EXPECT_EQ(hex_dump_of_first_difference(palette, 768, title_palette.data(), 768), "");
+        EXPECT_TRUE(bytes_match({palette, 768}, title_palette));
         EXPECT_GT(std::count_if(frame.begin(), frame.end(), [](std::uint8_t p) { return p != 0; }), 1000)
             << "a picture with something in it";
     }

@@ -1,13 +1,10 @@
 // The title: its cycles and their timing, the keys that end it, the F1 help, and the
 // sprite it leaves stamped into the picture.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
@@ -18,16 +15,18 @@
 #include "app/lifecycle.h"
 #include "app/title.h"
 #include "app/wait_counter.h"
+#include "assets/pcx_writer.h"
+#include "assets/sprite_writer.h"
 #include "formats/sprite.h"
 #include "gfx/frame.h"
 #include "input/keyboard.h"
 #include "input/scan_codes.h"
 #include "platform/machine.h"
 #include "platform/services.h"
+#include "support/png_reader.h"
+#include "support/program_state.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 constexpr int LEFT_X = 110;
@@ -57,37 +56,9 @@ int slot_at(const std::uint8_t* frame, int x, int y) {
                : -1;
 }
 
-// An 8-bit, one-plane 320x200 PCX file: runs within lines, then 0Ch and the palette.
 std::vector<std::uint8_t> title_picture_pcx(const std::vector<std::uint8_t>& pixels,
                                             const std::vector<std::uint8_t>& colours) {
-    std::vector<std::uint8_t> file(128, 0);
-    file[0] = 0x0A;
-    file[1] = 5;
-    file[2] = 1;
-    file[3] = 8;
-    file[8] = 319 & 0xFF;
-    file[9] = 319 >> 8;
-    file[10] = 199;
-    file[65] = 1;
-    file[66] = 320 & 0xFF;
-    file[67] = 320 >> 8;
-    file[68] = 1;
-    for (int y = 0; y < FRAME_HEIGHT; ++y) {
-        int x = 0;
-        while (x < FRAME_WIDTH) {
-            const std::uint8_t value = pixels[y * FRAME_WIDTH + x];
-            int run = 1;
-            while (x + run < FRAME_WIDTH && run < 63 && pixels[y * FRAME_WIDTH + x + run] == value) ++run;
-            if (run > 1 || value >= 0xC0) {
-                file.push_back(static_cast<std::uint8_t>(0xC0 | run));
-            }
-            file.push_back(value);
-            x += run;
-        }
-    }
-    file.push_back(0x0C);
-    file.insert(file.end(), colours.begin(), colours.end());
-    return file;
+    return art::pcx_file(FRAME_WIDTH, FRAME_HEIGHT, pixels.data(), colours.data());
 }
 
 // A picture of bands that never uses colour 0 nor the sprites' colours.
@@ -111,33 +82,9 @@ std::vector<std::uint8_t> ramp_colours() {
 void write_title_sprites(const ScratchDir& dir, const std::vector<int>& missing = {}) {
     for (int slot = 0; slot < SPRITE_SLOTS; ++slot) {
         if (std::find(missing.begin(), missing.end(), slot) != missing.end()) continue;
-        const auto c = static_cast<std::uint8_t>(SPRITE_COLOUR_BASE + slot);
-        dir.write(TITLE_SPRITE_FILES[slot], {2, 0, 2, 0, c, c, c, c});
+        const std::vector<std::uint8_t> pixels(4, static_cast<std::uint8_t>(SPRITE_COLOUR_BASE + slot));
+        dir.write(TITLE_SPRITE_FILES[slot], art::sprite_file(2, 2, pixels.data()));
     }
-}
-
-// The indices of an 8-bit indexed PNG shot, or nothing when it cannot be read.
-std::vector<std::uint8_t> read_shot(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return {};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<std::uint8_t> pixels;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        if (png_get_image_width(png, info) == FRAME_WIDTH &&
-            png_get_image_height(png, info) == FRAME_HEIGHT && png_get_bit_depth(png, info) == 8 &&
-            png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
-            png_bytepp rows = png_get_rows(png, info);
-            pixels.resize(FRAME_BYTES);
-            for (int y = 0; y < FRAME_HEIGHT; ++y)
-                std::memcpy(&pixels[y * FRAME_WIDTH], rows[y], FRAME_WIDTH);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return pixels;
 }
 
 // What stood on the screen when a frame was presented.
@@ -217,18 +164,9 @@ private:
     std::multiset<MachineTime> snapshot_times_;
 };
 
-void reset_title_globals() {
-    title_frame = 2;
-    wait_counter = 0;
-    for (Sprite& s : sprites) s = Sprite{0, 0, nullptr};
-}
-
 class Title : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_cwd_ = fs::current_path();
-        fs::current_path(dir.path);
-        reset_title_globals();
         host.stop_at = 120 * SECOND;
         set_video_mode(MODE_13H);
         allocate_buffers();
@@ -238,15 +176,8 @@ protected:
     void TearDown() override {
         remove_keyboard();
         free_buffers();
-        work_buffer = nullptr;
-        picture_buffer = nullptr;
         release_sprites(sprites);
-        reset_title_globals();
-        for (int code = 0; code < 128; ++code) {
-            key_tables.held[code] = 0;
-            key_tables.pressed[code] = 0;
-        }
-        fs::current_path(old_cwd_);
+        reset_program_state();
     }
 
     // Runs the title and tells whether it ended by itself.
@@ -295,9 +226,8 @@ protected:
     TestHost host;
     TitleWatch watch{host};
     ScratchDir dir;
-
-private:
-    fs::path old_cwd_;
+    // the title opens its files by name, in the current folder
+    CurrentFolder in_dir{dir.path};
 };
 
 void expect_frames(const std::vector<FrameSeen>& seen, const std::vector<FrameSeen>& expected) {
@@ -337,21 +267,6 @@ TEST_F(Title, FiveCyclesShowTheDogAndTheRightHandSpritesInOrderAndTime) {
     EXPECT_GT(cycle, 2800 * MS);
     EXPECT_LT(cycle, 3000 * MS);
     expect_ended_cleanly();
-}
-
-TEST_F(Title, TheTraceTimesTheFramesInMilliseconds) {
-    watch.post_after_frame(1, tap(KEY_SPACE));
-    ASSERT_TRUE(run_over_background());
-    std::vector<long> times;
-    for (const std::string& line : host.timed_events) {
-        if (line.find(" frame ") != std::string::npos) times.push_back(std::stol(line));
-    }
-    ASSERT_EQ(times.size(), 5u);
-    const long waits_ms[4] = {45, 306, 45, 306};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_GE(times[i + 1] - times[i], waits_ms[i] - 1) << i;
-        EXPECT_LE(times[i + 1] - times[i], waits_ms[i] + 16) << i;
-    }
 }
 
 TEST_F(Title, ACycleNumberPastTheRightHandSlotsStartsAgainAtTwo) {
@@ -456,16 +371,7 @@ const HelpRow HELP_ROWS[] = {
 };
 
 std::string trace_text(int row, const std::string& text) {
-    std::string quoted;
-    for (const char c : text) {
-        if (c == '\n') {
-            quoted += "\\n";
-        } else {
-            if (c == '"' || c == '\\') quoted += '\\';
-            quoted += c;
-        }
-    }
-    return "text 1 " + std::to_string(row) + " \"" + quoted + "\"";
+    return "text 1 " + std::to_string(row) + " " + trace_quote(text);
 }
 
 void expect_help_texts(const std::vector<TextSeen>& texts, std::size_t first) {
@@ -627,19 +533,9 @@ TEST_F(Title, EnterArrivingWhileThePictureLoadsEndsTheTitleWithNoFrame) {
 
 // ---- the real program ----
 
-std::string script_lines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-}
-
-// Enter during the first cycle; Alt+X held once point mode has had time to start.
-const std::vector<std::string> START_AND_LEAVE = {"tap Enter", "wait 3500", "down Alt", "down X",
-                                                  "wait 100",  "up X",      "up Alt"};
-
 TEST(TitleProgram, WithEveryTitleFileMissingItStillReachesTheEditorAndEnds) {
     ScratchDir dir;
-    const RunResult run = run_kelmosa(dir, script_lines(START_AND_LEAVE));
+    const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + QUIT);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Thanks for using!!"), std::string::npos);
     const std::vector<std::string> events = run.events();
@@ -660,10 +556,7 @@ TEST(TitleProgram, TheEditorOpensOnThePictureWithTheZzzSprite) {
     const std::vector<std::uint8_t> picture = banded_picture();
     dir.write("kelmosa.vek", title_picture_pcx(picture, ramp_colours()));
     write_title_sprites(dir);
-    std::vector<std::string> lines = START_AND_LEAVE;
-    lines.insert(lines.begin() + 2, "shot point.png");
-    lines.insert(lines.begin(), "wait 1000");
-    const RunResult run = run_kelmosa(dir, script_lines(lines));
+    const RunResult run = run_kelmosa(dir, "wait 1000\n" + std::string(SKIP_TITLE) + "shot point.png\n" + QUIT);
     EXPECT_EQ(run.status, 0) << run.err;
 
     // the title's frames in machine time: 45 ms, 306 ms, 45 ms, 306 ms, then 2160 ms
@@ -677,9 +570,7 @@ TEST(TitleProgram, TheEditorOpensOnThePictureWithTheZzzSprite) {
         EXPECT_GE(frame_times[i + 1] - frame_times[i], waits_ms[i] - 1) << i;
         EXPECT_LE(frame_times[i + 1] - frame_times[i], waits_ms[i] + 16) << i;
     }
-    if (frame_times.size() == 5) GTEST_SKIP() << "point mode presents no frame yet";
-
-    const std::vector<std::uint8_t> shot = read_shot(dir.file("point.png"));
+    const std::vector<std::uint8_t> shot = read_shot_indices(dir.file("point.png"));
     ASSERT_EQ(shot.size(), static_cast<std::size_t>(FRAME_BYTES));
     EXPECT_EQ(slot_at(shot.data(), LEFT_X, SPRITE_Y), 6);
     EXPECT_EQ(slot_at(shot.data(), LEFT_X + 1, SPRITE_Y + 1), 6);

@@ -48,6 +48,3 @@ void reset_system_keyboard();
 void reset_console();
 void reset_vga();
 void reset_speaker();
-
-// Escapes a text for the trace: line break as \n, quote and backslash with \.
-std::string trace_quote(std::string_view text);

@@ -45,6 +45,15 @@ void ScratchDir::copy_fixture(const std::string& fixture, const std::string& as)
     fs::copy_file(fs::path(KELMOSA_FIXTURES) / fixture, file(as), fs::copy_options::overwrite_existing);
 }
 
+CurrentFolder::CurrentFolder(const std::string& path) : previous_(fs::current_path().string()) {
+    fs::current_path(path);
+}
+
+CurrentFolder::~CurrentFolder() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+}
+
 std::vector<std::string> RunResult::events() const {
     std::vector<std::string> out;
     for (const std::string& line : trace) {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "support/program_state.h"
+
 TestHost::TestHost() {
     machine_attach(this);
     machine_reset();
+    reset_program_state();
 }
 
 TestHost::~TestHost() { machine_attach(nullptr); }

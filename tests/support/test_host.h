@@ -12,7 +12,7 @@
 
 class TestHost final : public Host {
 public:
-    // Resets the machine and attaches this host.
+    // Resets the machine and the program, and attaches this host.
     TestHost();
     ~TestHost() override;
 

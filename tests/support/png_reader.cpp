@@ -1,0 +1,49 @@
+#include "support/png_reader.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+std::optional<IndexedPng> read_indexed_png(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return std::nullopt;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    // Made before the jump point, so that libpng's jump on an error leaves no object
+    // half made behind it.
+    IndexedPng image;
+    bool read = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, in);
+        png_read_info(png, info);
+        image.width = static_cast<int>(png_get_image_width(png, info));
+        image.height = static_cast<int>(png_get_image_height(png, info));
+        image.bit_depth = png_get_bit_depth(png, info);
+        image.paletted = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+        png_colorp plte = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &plte, &count) != 0) {
+            for (int i = 0; i < count; ++i) {
+                image.rgb.insert(image.rgb.end(), {plte[i].red, plte[i].green, plte[i].blue});
+            }
+        }
+        const std::size_t row_bytes = png_get_rowbytes(png, info);
+        image.indices.resize(row_bytes * static_cast<std::size_t>(image.height));
+        for (int y = 0; y < image.height; ++y) {
+            png_read_row(png, image.indices.data() + row_bytes * static_cast<std::size_t>(y), nullptr);
+        }
+        read = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    if (!read) return std::nullopt;
+    return image;
+}
+
+std::vector<std::uint8_t> read_shot_indices(const std::string& path) {
+    const std::optional<IndexedPng> image = read_indexed_png(path);
+    if (!image || image->width != 320 || image->height != 200 || image->bit_depth != 8 || !image->paletted) {
+        return {};
+    }
+    return image->indices;
+}

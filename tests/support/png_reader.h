@@ -1,0 +1,23 @@
+// Reads an indexed PNG (a shot) back with libpng: its size, its indices and its
+// palette, as the file holds them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct IndexedPng {
+    int width = 0;
+    int height = 0;
+    int bit_depth = 0;
+    bool paletted = false;
+    std::vector<std::uint8_t> indices;  // one byte a pixel, row by row, at a depth of 8
+    std::vector<std::uint8_t> rgb;      // 3 bytes an entry of the palette
+};
+
+// Nothing when the file is missing or not a PNG.
+std::optional<IndexedPng> read_indexed_png(const std::string& path);
+
+// The 320x200 8-bit indices of a shot, or nothing when it is not one.
+std::vector<std::uint8_t> read_shot_indices(const std::string& path);
