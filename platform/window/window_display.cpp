@@ -1,5 +1,7 @@
 #include "platform/window/window_display.h"
 
+#include <SDL_syswm.h>
+
 #include <cstring>
 
 #include "platform/dac.h"
@@ -10,8 +12,7 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 200;
 constexpr unsigned GL_RENDERER_STRING = 0x1F01;  // GL_RENDERER
 
-// A GL renderer drawing on the processor (Mesa's llvmpipe, as under Xvfb) is slower
-// than SDL's own software renderer on a plain X11 window surface.
+// True when the GL renderer SDL chose draws on the processor (Mesa's llvmpipe).
 bool renders_on_processor(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -28,6 +29,20 @@ bool renders_on_processor(SDL_Renderer* renderer) {
     return false;
 }
 
+// An X server that offers none of the extensions through which a GL client reaches a
+// GPU (DRI3, DRI2, NVIDIA's own) leaves GL nothing but the processor: Xvfb, most VMs.
+// Asking costs a round trip; loading GL to find out costs about 80 ms.
+bool x_server_has_no_gpu(SDL_Window* window) {
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return false;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (XQueryExtension(wm.info.x11.display, extension, &opcode, &event, &error)) return false;
+    }
+    return true;
+}
+
 SDL_Window* create_window(int scale, bool square_pixels) {
     if (scale <= 0) {
         SDL_Rect usable;
@@ -41,6 +56,31 @@ SDL_Window* create_window(int scale, bool square_pixels) {
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window != nullptr) SDL_SetWindowMinimumSize(window, WIDTH, frame_shown_height(WIDTH, square_pixels));
     return window;
+}
+
+// GL on the processor costs about half a core for a frame changing at every refresh,
+// SDL's software renderer on the window's plain X surface about 6%: VMs and
+// remote desktops without a GPU feel it. So the software renderer where GL would run
+// on the processor, told by the X server where it can, else by GL itself; a user's
+// SDL_RENDER_DRIVER goes first. No vsync: the machine's own 70 Hz refresh paces
+// presenting. May replace `window`, with a null one when that fails.
+SDL_Renderer* create_renderer(SDL_Window*& window, int scale, bool square_pixels) {
+    // A software renderer's surface stays off GL too, without SDL probing GL to decide.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (chosen != nullptr && *chosen != '\0') return SDL_CreateRenderer(window, -1, 0);
+    if (!x_server_has_no_gpu(window)) {
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer != nullptr && !renders_on_processor(renderer)) return renderer;
+        if (renderer != nullptr) {
+            // Start again on a window that has never had GL.
+            SDL_DestroyRenderer(renderer);
+            SDL_DestroyWindow(window);
+            window = create_window(scale, square_pixels);
+            if (window == nullptr) return nullptr;
+        }
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 }  // namespace
 
@@ -71,23 +111,10 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool square_pixels
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    // No vsync: the machine's own 70 Hz refresh paces presenting.
-    display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_ACCELERATED);
-    const bool driver_chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (display->renderer_ != nullptr && !driver_chosen && renders_on_processor(display->renderer_)) {
-        // Start again on a window that has never had GL, and keep its surface off GL too.
-        SDL_DestroyRenderer(display->renderer_);
-        SDL_DestroyWindow(display->window_);
-        display->renderer_ = nullptr;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        display->window_ = create_window(scale, square_pixels);
-        if (display->window_ == nullptr) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
-            return nullptr;
-        }
-    }
-    if (display->renderer_ == nullptr) {
-        display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_SOFTWARE);
+    display->renderer_ = create_renderer(display->window_, scale, square_pixels);
+    if (display->window_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
     }
     if (display->renderer_ == nullptr) {
         error = std::string("cannot draw in a window: ") + SDL_GetError();
