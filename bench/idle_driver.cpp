@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "idle_driver: %s\n", error.c_str());
         return 2;
     }
-    machine_attach(host.get());
+    machine_attach(host.get(), TypedText::from_host);
     int status = 0;
     try {
         set_video_mode(MODE_13H);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/video_modes.h"
+
 using MachineTime = std::int64_t;  // nanoseconds since the machine started
 
 class Host {
@@ -23,9 +25,11 @@ public:
     // A host that runs in real time waits here until the wall clock reaches `now`.
     virtual void refresh(MachineTime now) = 0;
 
-    // The video mode was set (MODE_13H or MODE_03H).
-    virtual void video_mode_changed(int mode) = 0;
+    // The video mode was set (MODE_13H or MODE_03H). A host with no display of
+    // its own may ignore it.
+    virtual void video_mode_changed(int /*mode*/) {}
 
-    // One event of the trace, in the order they happen.
-    virtual void trace(MachineTime now, std::string_view event) = 0;
+    // One event of the trace, in the order they happen. Only a host that writes a
+    // trace needs it.
+    virtual void trace(MachineTime /*now*/, std::string_view /*event*/) {}
 };

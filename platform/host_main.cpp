@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelmosa: %s\n", error.c_str());
         return 2;
     }
-    machine_attach(host.get());
+    // The window's text input follows the user's layout; the script's keys are the
+    // PC's own.
+    machine_attach(host.get(), line.headless ? TypedText::from_keys : TypedText::from_host);
     int status = 0;
     try {
         kelmosa::main();

@@ -17,7 +17,12 @@ constexpr int REFRESH_HZ = 70;                      // mode 13h's vertical refre
 // Time of the n-th display refresh (refresh 0 is at time 0).
 constexpr MachineTime refresh_time(std::int64_t n) { return n * SECOND / REFRESH_HZ; }
 
-void machine_attach(Host* host);
+// Where the console's typed characters come from. On the PC, the system's keyboard
+// handler makes them of key bytes. A host with a layout of its own posts them
+// instead (machine_post_text), and the handler then leaves printable keys alone.
+enum class TypedText { from_keys, from_host };
+
+void machine_attach(Host* host, TypedText typed = TypedText::from_keys);
 Host* machine_host();
 MachineTime machine_now();
 
@@ -34,10 +39,6 @@ std::uint64_t machine_frames_presented();
 
 // The speaker: the frequency it sounds at, or 0 when silent. Safe from any thread.
 double machine_speaker_hz();
-
-// Whether the system's own keyboard handler turns printable keys into characters.
-// A host whose text comes through machine_post_text turns it off.
-void machine_set_translate_printables(bool on);
 
 // Puts every piece of the machine back as at power-on, time included: for tests.
 void machine_reset();

@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <string>
 
-// ---- Video: BIOS interrupt 10h and the VGA ----
+#include "platform/video_modes.h"
 
-constexpr int MODE_13H = 0x13;  // 320x200, 256 colours
-constexpr int MODE_03H = 0x03;  // 80x25 text
+// ---- Video: BIOS interrupt 10h and the VGA ----
 
 // The display memory of mode 13h at segment A000h: what is written here shows at
 // the display's next refresh.

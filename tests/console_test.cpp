@@ -103,7 +103,7 @@ TEST(Console, TypedCharactersEchoAtTheTextCursor) {
 TEST(Console, TextFromTheHostsLayoutReachesTheConsole) {
     TestHost host;
     set_video_mode(MODE_13H);
-    machine_set_translate_printables(false);
+    machine_attach(&host, TypedText::from_host);
     host.post_at(MS, {0x1E, 0x9E});  // a key whose character comes as text
     host.post_text_at(MS, "\xC3 z\xE9");
     host.post_at(2 * MS, {0x1C, 0x9C});

@@ -67,7 +67,6 @@ public:
     }
 
     void refresh(MachineTime) override {}
-    void video_mode_changed(int) override {}
 
     void trace(MachineTime now, std::string_view event) override {
         if (trace_ == nullptr) return;
@@ -107,6 +106,5 @@ std::unique_ptr<Host> make_headless_host(const HeadlessOptions& options, std::st
             return nullptr;
         }
     }
-    machine_set_translate_printables(true);
     return std::make_unique<HeadlessHost>(std::move(commands), trace);
 }

@@ -11,13 +11,18 @@
 
 namespace {
 Host* attached_host = nullptr;
+TypedText typed_text = TypedText::from_keys;  // the host's, so a reset keeps it
 MachineTime now = 0;
 std::int64_t next_refresh = 1;  // index of the first refresh after `now`
 std::uint64_t frames_presented = 0;
 }  // namespace
 
-void machine_attach(Host* host) { attached_host = host; }
+void machine_attach(Host* host, TypedText typed) {
+    attached_host = host;
+    typed_text = typed;
+}
 Host* machine_host() { return attached_host; }
+bool host_posts_text() { return typed_text == TypedText::from_host; }
 MachineTime machine_now() { return now; }
 std::uint64_t machine_frames_presented() { return frames_presented; }
 

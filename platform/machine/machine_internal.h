@@ -13,6 +13,8 @@ void advance_to(MachineTime target);
 void trace_event(std::string_view event);
 // The time of the last refresh at or before now.
 MachineTime last_refresh_time();
+// Whether the attached host posts typed characters itself (TypedText::from_host).
+bool host_posts_text();
 
 // keyboard_controller.cpp: hands queued key bytes to whatever vector 9 holds.
 void deliver_keyboard_interrupts();

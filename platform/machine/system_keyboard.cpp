@@ -11,7 +11,6 @@ std::deque<char> bios_buffer;
 bool left_shift = false;
 bool right_shift = false;
 bool after_e0 = false;
-bool translate_printables = true;
 
 // US layout, scan code set 1: unshifted and shifted characters.
 constexpr char NORMAL[0x3A] = {
@@ -42,7 +41,7 @@ void translate(std::uint8_t byte) {
     if (prefixed && code != 0x1C && code != 0x35) return;  // grey keys other than Enter and /
     const char c = (left_shift || right_shift) ? SHIFTED[code] : NORMAL[code];
     if (c == 0) return;
-    if (is_printable(c) && !translate_printables) return;
+    if (is_printable(c) && host_posts_text()) return;
     bios_buffer.push_back(c);
 }
 }  // namespace
@@ -50,10 +49,7 @@ void translate(std::uint8_t byte) {
 void reset_system_keyboard() {
     bios_buffer.clear();
     left_shift = right_shift = after_e0 = false;
-    translate_printables = true;
 }
-
-void machine_set_translate_printables(bool on) { translate_printables = on; }
 
 void system_keyboard_handler() {
     translate(read_port(0x60));

@@ -13,7 +13,7 @@
 
 #include "platform/machine.h"
 #include "platform/png_shot.h"
-#include "platform/services.h"
+#include "platform/video_modes.h"
 #include "platform/window/window_display.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_sound.h"
@@ -72,8 +72,6 @@ public:
             display_->hide();
         }
     }
-
-    void trace(MachineTime, std::string_view) override {}
 
 private:
     // Sleeps until the wall clock reaches machine time `now`.
@@ -207,6 +205,5 @@ std::unique_ptr<Host> make_window_host(const WindowOptions& options, std::string
         return nullptr;
     }
     std::unique_ptr<SpeakerSound> sound = options.mute ? nullptr : SpeakerSound::open(options.volume);
-    machine_set_translate_printables(false);
     return std::make_unique<WindowHost>(std::move(display), std::move(sound));
 }

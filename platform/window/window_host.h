@@ -14,5 +14,6 @@ struct WindowOptions {
     int volume = 50;            // percent
 };
 
-// Null with `error` set when no window can be opened.
+// Null with `error` set when no window can be opened. Its text comes through its
+// own text input: attach it with TypedText::from_host.
 std::unique_ptr<Host> make_window_host(const WindowOptions& options, std::string& error);
