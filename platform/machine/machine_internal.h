@@ -17,6 +17,9 @@ MachineTime last_refresh_time();
 bool host_posts_text();
 
 // keyboard_controller.cpp: hands queued key bytes to whatever vector 9 holds.
+constexpr std::uint16_t KEYBOARD_DATA_PORT = 0x60;
+constexpr std::uint16_t PIC_COMMAND_PORT = 0x20;
+constexpr std::uint8_t PIC_END_OF_INTERRUPT = 0x20;  // non-specific EOI, to the command port
 void deliver_keyboard_interrupts();
 std::uint8_t keyboard_data_port();
 void pic_end_of_interrupt();
@@ -28,6 +31,10 @@ bool bios_buffer_empty();
 char bios_buffer_pop();
 
 // vga.cpp
+constexpr std::uint16_t DAC_READ_INDEX_PORT = 0x3C7;
+constexpr std::uint16_t DAC_WRITE_INDEX_PORT = 0x3C8;
+constexpr std::uint16_t DAC_DATA_PORT = 0x3C9;
+constexpr std::uint16_t VGA_STATUS_PORT = 0x3DA;  // input status register 1
 std::uint8_t vga_status_port();
 void dac_write_index(std::uint8_t index);
 void dac_write_data(std::uint8_t value);
@@ -39,6 +46,9 @@ void bios_teletype(char character);
 void reset_text_screen(int mode);
 
 // speaker.cpp
+constexpr std::uint16_t PIT_CHANNEL2_PORT = 0x42;
+constexpr std::uint16_t PIT_CONTROL_PORT = 0x43;
+constexpr std::uint16_t SPEAKER_PORT = 0x61;  // system control port B: the speaker's gates
 void pit_write_control(std::uint8_t value);
 void pit_write_channel2(std::uint8_t value);
 std::uint8_t speaker_port_read();

@@ -3,27 +3,31 @@
 #include "platform/machine/machine_internal.h"
 #include "platform/services.h"
 
+namespace {
+constexpr std::uint8_t NO_DEVICE = 0xFF;  // an unanswered read floats high
+}  // namespace
+
 std::uint8_t read_port(std::uint16_t port) {
     switch (port) {
-        case 0x60: return keyboard_data_port();
-        case 0x61: return speaker_port_read();
-        case 0x3C9: return dac_read_data();
-        case 0x3DA: return vga_status_port();
-        default: return 0xFF;
+        case KEYBOARD_DATA_PORT: return keyboard_data_port();
+        case SPEAKER_PORT: return speaker_port_read();
+        case DAC_DATA_PORT: return dac_read_data();
+        case VGA_STATUS_PORT: return vga_status_port();
+        default: return NO_DEVICE;
     }
 }
 
 void write_port(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case 0x20:
-            if (value == 0x20) pic_end_of_interrupt();
+        case PIC_COMMAND_PORT:
+            if (value == PIC_END_OF_INTERRUPT) pic_end_of_interrupt();
             break;
-        case 0x42: pit_write_channel2(value); break;
-        case 0x43: pit_write_control(value); break;
-        case 0x61: speaker_port_write(value); break;
-        case 0x3C7: dac_read_index(value); break;
-        case 0x3C8: dac_write_index(value); break;
-        case 0x3C9: dac_write_data(value); break;
+        case PIT_CHANNEL2_PORT: pit_write_channel2(value); break;
+        case PIT_CONTROL_PORT: pit_write_control(value); break;
+        case SPEAKER_PORT: speaker_port_write(value); break;
+        case DAC_READ_INDEX_PORT: dac_read_index(value); break;
+        case DAC_WRITE_INDEX_PORT: dac_write_index(value); break;
+        case DAC_DATA_PORT: dac_write_data(value); break;
         default: break;
     }
 }

@@ -1,5 +1,6 @@
-// The system's own keyboard handler, the one vector 9 holds at start: it turns
-// scan codes into characters in the BIOS keyboard buffer, for the console.
+// The system's own keyboard handler, the one vector 9 holds at start: it reads each
+// scan code from port 60h into the BIOS keyboard buffer as a character, for the
+// console, and ends the interrupt at port 20h.
 #include <deque>
 
 #include "platform/machine.h"
@@ -52,8 +53,8 @@ void reset_system_keyboard() {
 }
 
 void system_keyboard_handler() {
-    translate(read_port(0x60));
-    write_port(0x20, 0x20);
+    translate(read_port(KEYBOARD_DATA_PORT));
+    write_port(PIC_COMMAND_PORT, PIC_END_OF_INTERRUPT);
 }
 
 void bios_buffer_push(char character) { bios_buffer.push_back(character); }

@@ -9,8 +9,12 @@
 std::uint8_t video_memory[65536];
 
 namespace {
+constexpr std::uint8_t STATUS_VERTICAL_RETRACE = 0x08;  // bit 3 of 3DAh
+constexpr int DAC_BYTES = 768;                         // 256 entries of R, G, B
+constexpr std::uint8_t DAC_STEP_MASK = 0x3F;           // each takes 6 bits
+
 int mode = MODE_03H;
-std::uint8_t dac[768];
+std::uint8_t dac[DAC_BYTES];
 int dac_write_position = 0;  // entry * 3 + component
 int dac_read_position = 0;
 
@@ -73,28 +77,28 @@ void set_video_mode(int new_mode) {
 }
 
 void set_palette(const std::uint8_t* table) {
-    write_port(0x3C8, 0);
-    while ((read_port(0x3DA) & 0x08) == 0) {
+    write_port(DAC_WRITE_INDEX_PORT, 0);
+    while ((read_port(VGA_STATUS_PORT) & STATUS_VERTICAL_RETRACE) == 0) {
     }
-    for (int i = 0; i < 768; ++i) write_port(0x3C9, table[i]);
+    for (int i = 0; i < DAC_BYTES; ++i) write_port(DAC_DATA_PORT, table[i]);
     trace_event("palette");
 }
 
 std::uint8_t vga_status_port() {
     advance_to(machine_now() + PORT_READ_TIME);
-    return machine_now() - last_refresh_time() < RETRACE_TIME ? 0x08 : 0x00;
+    return machine_now() - last_refresh_time() < RETRACE_TIME ? STATUS_VERTICAL_RETRACE : 0x00;
 }
 
 void dac_write_index(std::uint8_t index) { dac_write_position = index * 3; }
 void dac_read_index(std::uint8_t index) { dac_read_position = index * 3; }
 
 void dac_write_data(std::uint8_t value) {
-    dac[dac_write_position] = value & 0x3F;
-    dac_write_position = (dac_write_position + 1) % 768;
+    dac[dac_write_position] = value & DAC_STEP_MASK;
+    dac_write_position = (dac_write_position + 1) % DAC_BYTES;
 }
 
 std::uint8_t dac_read_data() {
     const std::uint8_t value = dac[dac_read_position];
-    dac_read_position = (dac_read_position + 1) % 768;
+    dac_read_position = (dac_read_position + 1) % DAC_BYTES;
     return value;
 }
