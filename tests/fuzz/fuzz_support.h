@@ -18,8 +18,6 @@ public:
     MachineTime next_deadline() override { return LLONG_MAX; }
     void poll(MachineTime) override {}
     void refresh(MachineTime) override {}
-    void video_mode_changed(int) override {}
-    void trace(MachineTime, std::string_view) override {}
 };
 
 // One file in a private folder, rewritten with each input and removed at exit.
