@@ -66,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"backspace_on_empty_line", "\b\bok\\n", {"ok"}},
         WordCase{"words_across_lines", "one\\ntwo\\n", {"one", "two"}},
         WordCase{"shifted_characters", "Dog_1.SPR\\n", {"Dog_1.SPR"}},
+        // typed by the script's keys, read back by the system's keyboard handler
+        WordCase{"every_printable_character",
+                 "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\\n",
+                 {"!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"}},
         WordCase{"long_word", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz0123456789\\n",
                  {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz0123456789"}}),
     [](const ::testing::TestParamInfo<WordCase>& info) { return info.param.name; });

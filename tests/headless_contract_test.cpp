@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"function_key", "tap F12", {0x58, 0xD8}},
                       ScriptCase{"type_with_shift", "type aB", {0x1E, 0x9E, 0x2A, 0x30, 0xB0, 0xAA}},
                       ScriptCase{"type_enter_and_backslash", "type \\n\\\\", {0x1C, 0x9C, 0x2B, 0xAB}},
+                      // * is Shift+8, not the keypad's; / the main block's, not the grey one
+                      ScriptCase{"type_takes_the_main_block", "type */", {0x2A, 0x09, 0x89, 0xAA, 0x35, 0xB5}},
                       ScriptCase{"type_keeps_spaces", "type a b", {0x1E, 0x9E, 0x39, 0xB9, 0x30, 0xB0}}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
 

@@ -3,89 +3,24 @@
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
-#include <strings.h>
+
+#include "platform/pc_keyboard.h"
 
 namespace {
-struct NamedKey {
-    const char* name;
-    std::vector<std::uint8_t> make;
-};
+constexpr PcKey SHIFT_KEY{PC_LEFT_SHIFT, false};
 
-const std::vector<NamedKey>& named_keys() {
-    static const std::vector<NamedKey> keys = {
-        {"Esc", {0x01}},        {"Enter", {0x1C}},       {"Space", {0x39}},
-        {"Backspace", {0x0E}},  {"Tab", {0x0F}},         {"Shift", {0x2A}},
-        {"Ctrl", {0x1D}},       {"Alt", {0x38}},         {"RightAlt", {0xE0, 0x38}},
-        {"F1", {0x3B}},         {"F2", {0x3C}},          {"F3", {0x3D}},
-        {"F4", {0x3E}},         {"F5", {0x3F}},          {"F6", {0x40}},
-        {"F7", {0x41}},         {"F8", {0x42}},          {"F9", {0x43}},
-        {"F10", {0x44}},        {"F11", {0x57}},         {"F12", {0x58}},
-        {"Up", {0xE0, 0x48}},   {"Down", {0xE0, 0x50}},  {"Left", {0xE0, 0x4B}},
-        {"Right", {0xE0, 0x4D}}, {"KeypadUp", {0x48}},   {"KeypadDown", {0x50}},
-        {"KeypadLeft", {0x4B}}, {"KeypadRight", {0x4D}}, {"KeypadEnter", {0xE0, 0x1C}},
-    };
-    return keys;
+// Appends the bytes of a key going down or coming up.
+void add_key(std::vector<std::uint8_t>& bytes, const PcKey& key, bool down) {
+    std::uint8_t sent[2];
+    bytes.insert(bytes.end(), sent, sent + pc_key_bytes(key, down, sent));
 }
 
-// Set 1 make codes of the letters and digits.
-constexpr std::uint8_t LETTERS[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-constexpr std::uint8_t DIGITS[10] = {0x0B, 0x02, 0x03, 0x04, 0x05,
-                                     0x06, 0x07, 0x08, 0x09, 0x0A};
-
-// The US layout: the key of each printable character, and whether it needs Shift.
-bool key_of_character(char c, std::uint8_t& code, bool& shift) {
-    static const char* const plain = "-=[];'`\\,./ ";
-    static const std::uint8_t plain_codes[] = {0x0C, 0x0D, 0x1A, 0x1B, 0x27, 0x28,
-                                               0x29, 0x2B, 0x33, 0x34, 0x35, 0x39};
-    static const char* const shifted = "_+{}:\"~|<>?";
-    static const std::uint8_t shifted_codes[] = {0x0C, 0x0D, 0x1A, 0x1B, 0x27, 0x28,
-                                                 0x29, 0x2B, 0x33, 0x34, 0x35};
-    static const char* const shifted_digits = ")!@#$%^&*(";
+// What `type` can type: the characters of a line, with Enter for a line break.
+const PcKeyboardKey* key_typing(char c, bool& shift) {
     shift = false;
-    if (c >= 'a' && c <= 'z') {
-        code = LETTERS[c - 'a'];
-        return true;
-    }
-    if (c >= 'A' && c <= 'Z') {
-        code = LETTERS[c - 'A'];
-        shift = true;
-        return true;
-    }
-    if (c >= '0' && c <= '9') {
-        code = DIGITS[c - '0'];
-        return true;
-    }
-    if (c == '\n') {
-        code = 0x1C;
-        return true;
-    }
-    if (c == '\t') {
-        code = 0x0F;
-        return true;
-    }
-    for (int i = 0; plain[i] != '\0'; ++i) {
-        if (plain[i] == c) {
-            code = plain_codes[i];
-            return true;
-        }
-    }
-    for (int i = 0; shifted[i] != '\0'; ++i) {
-        if (shifted[i] == c) {
-            code = shifted_codes[i];
-            shift = true;
-            return true;
-        }
-    }
-    for (int i = 0; shifted_digits[i] != '\0'; ++i) {
-        if (shifted_digits[i] == c) {
-            code = DIGITS[i];
-            shift = true;
-            return true;
-        }
-    }
-    return false;
+    if (c == '\n') return pc_key_named("Enter");
+    if (c == '\t' || (c >= ' ' && c <= '~')) return pc_key_typing(c, shift);
+    return nullptr;
 }
 
 bool parse_count(const std::string& word, std::int64_t& value) {
@@ -106,24 +41,6 @@ std::string trim(const std::string& s) {
 }
 }  // namespace
 
-std::vector<std::uint8_t> key_make_codes(const std::string& name) {
-    for (const NamedKey& key : named_keys()) {
-        if (strcasecmp(key.name, name.c_str()) == 0) return key.make;
-    }
-    if (name.size() == 1) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-        if (c >= 'A' && c <= 'Z') return {LETTERS[c - 'A']};
-        if (c >= '0' && c <= '9') return {DIGITS[c - '0']};
-    }
-    return {};
-}
-
-std::vector<std::uint8_t> break_codes_of(const std::vector<std::uint8_t>& make) {
-    std::vector<std::uint8_t> out = make;
-    out.back() = static_cast<std::uint8_t>(out.back() | 0x80);
-    return out;
-}
-
 bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {
     std::istringstream lines(text);
     std::string raw;
@@ -141,7 +58,6 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands,
             return false;
         };
         ScriptCommand command;
-        command.line = number;
         if (verb == "wait") {
             std::istringstream words(rest);
             std::string amount, unit, extra;
@@ -152,17 +68,16 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands,
             }
             command.kind = unit.empty() ? ScriptCommand::wait_ms : ScriptCommand::wait_frames;
         } else if (verb == "down" || verb == "up" || verb == "tap") {
-            const std::vector<std::uint8_t> make = key_make_codes(rest);
-            if (make.empty()) return fail("unknown key '" + rest + "'");
+            const PcKeyboardKey* named = pc_key_named(rest);
+            if (named == nullptr) return fail("unknown key '" + rest + "'");
             command.kind = ScriptCommand::keys;
-            if (verb != "up") command.bytes = make;
-            if (verb != "down") {
-                const std::vector<std::uint8_t> brk = break_codes_of(make);
-                command.bytes.insert(command.bytes.end(), brk.begin(), brk.end());
-            }
+            if (verb != "up") add_key(command.bytes, named->key, true);
+            if (verb != "down") add_key(command.bytes, named->key, false);
         } else if (verb == "type") {
-            // the rest of the line as it stands, with \n for Enter and \\ for a backslash
-            const std::string typed = space == std::string::npos ? "" : raw.substr(raw.find(verb) + 5);
+            // The rest of the line as it stands, spaces included, from just past the
+            // one blank that ends the verb; \n is Enter and \\ a backslash.
+            const std::size_t text_start = raw.find(verb) + verb.size() + 1;
+            const std::string typed = space == std::string::npos ? "" : raw.substr(text_start);
             command.kind = ScriptCommand::keys;
             for (std::size_t i = 0; i < typed.size(); ++i) {
                 char c = typed[i];
@@ -170,15 +85,13 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands,
                     c = typed[i + 1] == 'n' ? '\n' : '\\';
                     ++i;
                 }
-                std::uint8_t code = 0;
                 bool shift = false;
-                if (!key_of_character(c, code, shift)) {
-                    return fail(std::string("no key types '") + c + "'");
-                }
-                if (shift) command.bytes.push_back(0x2A);
-                command.bytes.push_back(code);
-                command.bytes.push_back(static_cast<std::uint8_t>(code | 0x80));
-                if (shift) command.bytes.push_back(0xAA);
+                const PcKeyboardKey* typing = key_typing(c, shift);
+                if (typing == nullptr) return fail(std::string("no key types '") + c + "'");
+                if (shift) add_key(command.bytes, SHIFT_KEY, true);
+                add_key(command.bytes, typing->key, true);
+                add_key(command.bytes, typing->key, false);
+                if (shift) add_key(command.bytes, SHIFT_KEY, false);
             }
         } else if (verb == "shot") {
             if (rest.empty()) return fail("shot takes a file name");

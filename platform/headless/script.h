@@ -10,12 +10,7 @@ struct ScriptCommand {
     std::int64_t amount = 0;           // milliseconds or frames
     std::vector<std::uint8_t> bytes;   // scan-code bytes to post, for keys
     std::string file;                  // for shot
-    int line = 0;
 };
 
 // False with `error` set ("line N: ...") when the script has an unknown command or key.
 bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error);
-
-// The make codes of a key name (E0h-prefixed where the key needs it); empty when unknown.
-std::vector<std::uint8_t> key_make_codes(const std::string& name);
-std::vector<std::uint8_t> break_codes_of(const std::vector<std::uint8_t>& make);

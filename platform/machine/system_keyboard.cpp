@@ -1,10 +1,11 @@
 // The system's own keyboard handler, the one vector 9 holds at start: it reads each
-// scan code from port 60h into the BIOS keyboard buffer as a character, for the
-// console, and ends the interrupt at port 20h.
+// scan code from port 60h, puts the character the US layout gives it in the BIOS
+// keyboard buffer for the console, and ends the interrupt at port 20h.
 #include <deque>
 
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/pc_keyboard.h"
 #include "platform/services.h"
 
 namespace {
@@ -13,34 +14,22 @@ bool left_shift = false;
 bool right_shift = false;
 bool after_e0 = false;
 
-// US layout, scan code set 1: unshifted and shifted characters.
-constexpr char NORMAL[0x3A] = {
-    0,   27,  '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', '\b', '\t',
-    'q', 'w', 'e', 'r', 't', 'y', 'u', 'i', 'o', 'p', '[', ']', '\r', 0,  'a',  's',
-    'd', 'f', 'g', 'h', 'j', 'k', 'l', ';', '\'', '`', 0,  '\\', 'z', 'x', 'c',  'v',
-    'b', 'n', 'm', ',', '.', '/', 0,   '*', 0,   ' '};
-constexpr char SHIFTED[0x3A] = {
-    0,   27,  '!', '@', '#', '$', '%', '^', '&', '*', '(', ')', '_', '+', '\b', '\t',
-    'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', '{', '}', '\r', 0,  'A',  'S',
-    'D', 'F', 'G', 'H', 'J', 'K', 'L', ':', '"', '~', 0,   '|', 'Z', 'X', 'C',  'V',
-    'B', 'N', 'M', '<', '>', '?', 0,   '*', 0,   ' '};
-
 bool is_printable(char c) { return c >= ' ' && c <= '~'; }
 
 void translate(std::uint8_t byte) {
-    if (byte == 0xE0) {
+    if (byte == PC_KEY_PREFIX) {
         after_e0 = true;
         return;
     }
-    const bool prefixed = after_e0;
+    const PcKey key{static_cast<std::uint8_t>(byte & ~PC_KEY_BREAK), after_e0};
     after_e0 = false;
-    const std::uint8_t code = byte & 0x7F;
-    const bool make = byte < 0x80;
-    if (code == 0x2A) left_shift = make;
-    if (code == 0x36) right_shift = make;
-    if (!make || code >= 0x3A) return;
-    if (prefixed && code != 0x1C && code != 0x35) return;  // grey keys other than Enter and /
-    const char c = (left_shift || right_shift) ? SHIFTED[code] : NORMAL[code];
+    const bool make = (byte & PC_KEY_BREAK) == 0;
+    if (key.code == PC_LEFT_SHIFT) left_shift = make;
+    if (key.code == PC_RIGHT_SHIFT) right_shift = make;
+    if (!make) return;
+    const PcKeyboardKey* typed = pc_key_sending(key);
+    if (typed == nullptr) return;
+    const char c = (left_shift || right_shift) ? typed->shifted : typed->normal;
     if (c == 0) return;
     if (is_printable(c) && host_posts_text()) return;
     bios_buffer.push_back(c);

@@ -118,16 +118,13 @@ constexpr Position POSITIONS[] = {
     {SDL_SCANCODE_RGUI, 0x5C, true},
     {SDL_SCANCODE_APPLICATION, 0x5D, true},
 };
-
-// Make codes of A to Z, where the US layout has them.
-constexpr std::uint8_t LETTERS[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 }  // namespace
 
 bool pc_key_for(SDL_Scancode scancode, SDL_Keycode keycode, PcKey& key) {
     if (keycode >= SDLK_a && keycode <= SDLK_z) {
-        key = {LETTERS[keycode - SDLK_a], false};
+        // the key the US layout has that letter on
+        bool shift = false;
+        key = pc_key_typing(static_cast<char>(keycode), shift)->key;
         return true;
     }
     for (const Position& p : POSITIONS) {
@@ -137,13 +134,6 @@ bool pc_key_for(SDL_Scancode scancode, SDL_Keycode keycode, PcKey& key) {
         }
     }
     return false;
-}
-
-int pc_key_bytes(const PcKey& key, bool down, std::uint8_t* bytes) {
-    int n = 0;
-    if (key.extended) bytes[n++] = 0xE0;
-    bytes[n++] = down ? key.code : static_cast<std::uint8_t>(key.code | 0x80);
-    return n;
 }
 
 KeyboardTracker::Result KeyboardTracker::key(SDL_Scancode scancode, SDL_Keycode keycode, bool down,

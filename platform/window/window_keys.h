@@ -10,16 +10,10 @@
 #include <set>
 #include <vector>
 
-struct PcKey {
-    std::uint8_t code = 0;  // the make code; the break code is code | 80h
-    bool extended = false;  // sent after an E0h prefix
-};
+#include "platform/pc_keyboard.h"
 
 // False for keys the PC keyboard has no single code for.
 bool pc_key_for(SDL_Scancode scancode, SDL_Keycode keycode, PcKey& key);
-
-// The bytes of the key's make or break: 1 or 2. `bytes` holds at least 2.
-int pc_key_bytes(const PcKey& key, bool down, std::uint8_t* bytes);
 
 // The keys that are down, and what each key event means: scan-code bytes for the
 // keyboard controller, or one of the host's own keys, which the machine never sees
