@@ -62,7 +62,8 @@ int read_file_byte(FileHandle* file);  // -1 at the end of the file
 std::size_t write_file(FileHandle* file, const void* buffer, std::size_t bytes);
 void seek_file(FileHandle* file, long offset, SeekFrom from);
 // True when everything written reached the file. A created file replaces the one of
-// its name only then; otherwise the old file stays as it was.
+// its name only then; otherwise the old file stays as it was, unless it had to be
+// written in place.
 bool close_file(FileHandle* file);
 
 // ---- The hardware touches of the keyboard handler ----

@@ -1,12 +1,15 @@
 #include "platform/headless/headless_host.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <vector>
 
+#include "platform/file_open.h"
 #include "platform/headless/script.h"
 #include "platform/machine.h"
 #include "platform/png_shot.h"
@@ -82,19 +85,33 @@ private:
     std::uint64_t frames_target_ = 0;
     MachineTime frames_deadline_ = 0;
 };
+
+// The whole script, read as the program reads its files: a folder or a FIFO is not
+// a script, and nothing waits.
+bool read_script(const std::string& path, std::string& text) {
+    const int fd = open_for_reading(path.c_str());
+    if (fd < 0) return false;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0) text.append(chunk, static_cast<std::size_t>(got));
+    }
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return got == 0;
+}
 }  // namespace
 
 std::unique_ptr<Host> make_headless_host(const HeadlessOptions& options, std::string& error) {
-    std::ifstream in(options.script_path, std::ios::binary);
-    if (!in) {
-        error = "cannot read script " + options.script_path;
+    std::string text;
+    if (!read_script(options.script_path, text)) {
+        error = "cannot read script " + options.script_path + ": " + std::strerror(errno);
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<ScriptCommand> commands;
     std::string why;
-    if (!parse_script(text.str(), commands, why)) {
+    if (!parse_script(text, commands, why)) {
         error = options.script_path + ": " + why;
         return nullptr;
     }

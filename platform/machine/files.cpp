@@ -1,147 +1,147 @@
-// Files by name, byte for byte. A name that does not exist as typed is looked up
-// without regard to case, as DOS names were. A created regular file is written
-// beside its name and renamed over it only when all of it was written.
+// Files by name, byte for byte, as DOS names them: a backslash separates folders,
+// and a part of a name that does not exist as typed is looked up without regard to
+// case. Reading and creating resolve a name the same way, so a save replaces the
+// file that a read of that name opens. A created file is kept in memory until it
+// is closed, then replaced whole (platform/file_replace.h).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
 #include <vector>
 
+#include "platform/file_open.h"
+#include "platform/file_replace.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/services.h"
 
 struct FileHandle {
-    std::FILE* stream;
-    bool writing;
-    bool failed;              // a write fell short
-    std::string final_name;   // where a temporary file goes when closed
-    std::string temporary_name;
+    std::FILE* stream = nullptr;  // reading
+    FileReplacement replacement;  // writing
+    std::vector<std::uint8_t> content;
+    std::size_t position = 0;
 };
 
 namespace {
-std::string directory_of(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+bool missing(const std::string& name) {
+    struct stat info {};
+    return lstat(name.c_str(), &info) != 0 && errno == ENOENT;
 }
 
-std::string base_of(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// The one entry of the directory that matches `name` without regard to case;
-// of several, the first in byte order.
-std::string case_insensitive_match(const std::string& name) {
-    const std::string directory = directory_of(name);
-    const std::string base = base_of(name);
-    if (base.empty()) return {};
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+// The one entry of `folder` that matches `part` without regard to case; of several,
+// the first in byte order.
+std::string case_insensitive_match(const std::string& folder, const std::string& part) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return {};
     std::vector<std::string> matches;
     while (const dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, base.c_str()) == 0) matches.emplace_back(entry->d_name);
+        if (strcasecmp(entry->d_name, part.c_str()) == 0) matches.emplace_back(entry->d_name);
     }
     closedir(dir);
     if (matches.empty()) return {};
-    std::sort(matches.begin(), matches.end());
-    return directory + matches.front();
+    return *std::min_element(matches.begin(), matches.end());
 }
 
-FileHandle* wrap(std::FILE* stream, bool writing) {
-    return new FileHandle{stream, writing, false, {}, {}};
+// The name as the file system spells it. Each part of the path that does not exist
+// as typed becomes its folder's case-insensitive match; a part with none stays as
+// typed, so that a new file keeps the name it was given.
+std::string resolve_name(const char* typed) {
+    std::string name(typed);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (!missing(name)) return name;
+    std::string resolved;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t slash = name.find('/', from);
+        const std::string part = name.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        std::string candidate = resolved + part;
+        if (!part.empty() && missing(candidate)) {
+            const std::string match = case_insensitive_match(resolved, part);
+            if (!match.empty()) candidate = resolved + match;
+        }
+        resolved = candidate;
+        if (slash == std::string::npos) return resolved;
+        resolved += '/';
+        from = slash + 1;
+    }
 }
+
+// Where a name for reading is looked for, in order; -1 with errno when nowhere.
+int open_for_reading_resolved(const char* typed) { return open_for_reading(resolve_name(typed).c_str()); }
 
 void trace_file(const char* verb, const char* name, bool ok) {
     trace_event(std::string(verb) + " " + name + (ok ? " ok" : (verb[0] == 'o' ? " missing" : " failed")));
 }
-
-FileHandle* create_beside(const std::string& target) {
-    std::string pattern = directory_of(target) + "." + base_of(target) + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = mkstemp(buffer.data());
-    if (fd < 0) return nullptr;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::FILE* stream = fdopen(fd, "wb");
-    if (stream == nullptr) {
-        close(fd);
-        unlink(buffer.data());
-        return nullptr;
-    }
-    FileHandle* file = wrap(stream, true);
-    file->final_name = target;
-    file->temporary_name = buffer.data();
-    return file;
-}
 }  // namespace
 
 FileHandle* open_file_read(const char* name) {
-    std::FILE* stream = std::fopen(name, "rb");
-    if (stream == nullptr && errno == ENOENT) {
-        const std::string match = case_insensitive_match(name);
-        if (!match.empty()) stream = std::fopen(match.c_str(), "rb");
-    }
+    const int fd = open_for_reading_resolved(name);
+    const int error = fd < 0 ? errno : 0;  // why a name did not open
+    std::FILE* stream = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (fd >= 0 && stream == nullptr) close(fd);
     trace_file("open", name, stream != nullptr);
-    return stream == nullptr ? nullptr : wrap(stream, false);
+    if (stream == nullptr) {
+        errno = error;
+        return nullptr;
+    }
+    FileHandle* file = new FileHandle;
+    file->stream = stream;
+    return file;
 }
 
 FileHandle* create_file(const char* name) {
-    FileHandle* file = nullptr;
-    struct stat info {};
-    const bool exists = name[0] != '\0' && stat(name, &info) == 0;
-    if (name[0] == '\0') {
-        file = nullptr;
-    } else if (exists && !S_ISREG(info.st_mode)) {
-        // a device or the like is written in place
-        std::FILE* stream = std::fopen(name, "wb");
-        if (stream != nullptr) file = wrap(stream, true);
-    } else if (exists && access(name, W_OK) != 0) {
-        file = nullptr;  // a file that may not be written is not replaced
-    } else {
-        char* resolved = realpath(name, nullptr);  // through a link, to its file
-        file = create_beside(resolved != nullptr ? resolved : name);
-        std::free(resolved);
+    FileReplacement replacement;
+    const bool ok = replace_begin(resolve_name(name), replacement);
+    const int error = ok ? 0 : errno;  // why a name could not be created
+    trace_file("create", name, ok);
+    if (!ok) {
+        errno = error;
+        return nullptr;
     }
-    trace_file("create", name, file != nullptr);
+    FileHandle* file = new FileHandle;
+    file->replacement = std::move(replacement);
     return file;
 }
 
 std::size_t read_file(FileHandle* file, void* buffer, std::size_t bytes) {
-    return std::fread(buffer, 1, bytes, file->stream);
+    return file->stream == nullptr ? 0 : std::fread(buffer, 1, bytes, file->stream);
 }
 
 int read_file_byte(FileHandle* file) {
-    const int c = std::fgetc(file->stream);
+    const int c = file->stream == nullptr ? EOF : std::fgetc(file->stream);
     return c == EOF ? -1 : c;
 }
 
 std::size_t write_file(FileHandle* file, const void* buffer, std::size_t bytes) {
-    const std::size_t written = std::fwrite(buffer, 1, bytes, file->stream);
-    if (written != bytes) file->failed = true;
-    return written;
+    if (file->stream != nullptr) return 0;
+    std::vector<std::uint8_t>& content = file->content;
+    if (content.size() < file->position + bytes) content.resize(file->position + bytes);
+    std::memcpy(content.data() + file->position, buffer, bytes);
+    file->position += bytes;
+    return bytes;
 }
 
 void seek_file(FileHandle* file, long offset, SeekFrom from) {
-    std::fseek(file->stream, offset, from == SeekFrom::start ? SEEK_SET : SEEK_END);
+    if (file->stream != nullptr) {
+        std::fseek(file->stream, offset, from == SeekFrom::start ? SEEK_SET : SEEK_END);
+        return;
+    }
+    const long base = from == SeekFrom::start ? 0 : static_cast<long>(file->content.size());
+    if (base + offset >= 0) file->position = static_cast<std::size_t>(base + offset);
 }
 
 bool close_file(FileHandle* file) {
-    bool ok = !file->failed;
-    if (file->writing && std::fflush(file->stream) != 0) ok = false;
-    if (file->writing && !file->temporary_name.empty() && fsync(fileno(file->stream)) != 0) ok = false;
-    if (std::fclose(file->stream) != 0) ok = false;
-    if (!file->temporary_name.empty()) {
-        if (ok && std::rename(file->temporary_name.c_str(), file->final_name.c_str()) != 0) ok = false;
-        if (!ok) unlink(file->temporary_name.c_str());
+    bool ok = true;
+    if (file->stream != nullptr) {
+        ok = std::fclose(file->stream) == 0;
+    } else {
+        ok = replace_finish(file->replacement, file->content.data(), file->content.size());
     }
     delete file;
     return ok;
