@@ -14,12 +14,14 @@ bool parse_int(const char* text, int low, int high, int& value) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: kelmosa [--scale N] [--square-pixels] [--fullscreen] [--mute] [--volume N]\n"
+    return "usage: kelmosa [--scale N] [--square-pixels] [--scaling MODE] [--fullscreen] [--mute] [--volume N]\n"
            "       kelmosa --headless --script FILE [--trace FILE]\n"
            "       kelmosa --help | --version\n"
            "\n"
            "  --scale N        window size as N times 320x200 (1 to 16; default: as large as fits)\n"
            "  --square-pixels  show square pixels instead of the VGA monitor's 4:3\n"
+           "  --scaling MODE   sharp (default: whole multiples, blended only where pixels meet),\n"
+           "                   nearest (uneven rows at most sizes) or integer (whole multiples, letterboxed)\n"
            "  --fullscreen     start in desktop fullscreen (Alt+Enter toggles it)\n"
            "  --mute           no sound\n"
            "  --volume N       speaker volume in percent (0 to 100; default 50)\n"
@@ -58,6 +60,20 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
             if (v == nullptr) return false;
             if (!parse_int(v, 1, 16, line.window_options.scale)) {
                 error = std::string("--scale takes a whole number from 1 to 16, not '") + v + "'";
+                return false;
+            }
+            window_option = true;
+        } else if (std::strcmp(arg, "--scaling") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) return false;
+            if (std::strcmp(v, "sharp") == 0) {
+                line.window_options.scaling = Scaling::sharp;
+            } else if (std::strcmp(v, "nearest") == 0) {
+                line.window_options.scaling = Scaling::nearest;
+            } else if (std::strcmp(v, "integer") == 0) {
+                line.window_options.scaling = Scaling::integer;
+            } else {
+                error = std::string("--scaling takes sharp, nearest or integer, not '") + v + "'";
                 return false;
             }
             window_option = true;

@@ -58,34 +58,48 @@ SDL_Window* create_window(int scale, bool square_pixels) {
     return window;
 }
 
-// GL on the processor costs about half a core for a frame changing at every refresh,
-// SDL's software renderer on the window's plain X surface about 6%: VMs and
-// remote desktops without a GPU feel it. So the software renderer where GL would run
-// on the processor, told by the X server where it can, else by GL itself; a user's
+// Whether drawing lands in 32-bit pixels of 8 bits a channel, which the scaler blends.
+bool scalable(std::uint32_t format) {
+    return !SDL_ISPIXELFORMAT_FOURCC(format) && SDL_BYTESPERPIXEL(format) == 4 &&
+           SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888;
+}
+
+// GL on the processor costs about half a core for a frame changing at every refresh;
+// SDL's software renderer on the window's plain X surface about 6%, and drawing on
+// that surface ourselves, only the rows that changed, less again. VMs and remote
+// desktops without a GPU feel it. So the window's surface where GL would run on the
+// processor, told by the X server where it can, else by GL itself; a user's
 // SDL_RENDER_DRIVER goes first. No vsync: the machine's own 70 Hz refresh paces
-// presenting. May replace `window`, with a null one when that fails.
-SDL_Renderer* create_renderer(SDL_Window*& window, int scale, bool square_pixels) {
-    // A software renderer's surface stays off GL too, without SDL probing GL to decide.
+// presenting. May replace `window`; false when no window can be had. A null
+// `renderer` means the window's own surface.
+bool choose_renderer(SDL_Window*& window, int scale, bool square_pixels, SDL_Renderer*& renderer) {
+    renderer = nullptr;
+    // The window's surface stays off GL too, without SDL probing GL to decide.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (chosen != nullptr && *chosen != '\0') return SDL_CreateRenderer(window, -1, 0);
+    if (chosen != nullptr && *chosen != '\0') {
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        return true;
+    }
     if (!x_server_has_no_gpu(window)) {
-        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer != nullptr && !renders_on_processor(renderer)) return renderer;
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer != nullptr && !renders_on_processor(renderer)) return true;
         if (renderer != nullptr) {
             // Start again on a window that has never had GL.
             SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
             SDL_DestroyWindow(window);
             window = create_window(scale, square_pixels);
-            if (window == nullptr) return nullptr;
+            if (window == nullptr) return false;
         }
     }
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!scalable(SDL_GetWindowPixelFormat(window))) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return true;
 }
 }  // namespace
 
 std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool square_pixels, bool fullscreen,
-                                                   std::string& error) {
+                                                   Scaling scaling, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -104,62 +118,52 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool square_pixels
     std::unique_ptr<WindowDisplay> display(new WindowDisplay());
     display->square_pixels_ = square_pixels;
     display->fullscreen_ = fullscreen;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    display->scaling_ = scaling;
 
     display->window_ = create_window(scale, square_pixels);
     if (display->window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    display->renderer_ = create_renderer(display->window_, scale, square_pixels);
-    if (display->window_ == nullptr) {
+    const bool have_window = choose_renderer(display->window_, scale, square_pixels, display->renderer_);
+    if (!have_window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    if (display->renderer_ == nullptr) {
+    if (display->renderer_ == nullptr && !scalable(SDL_GetWindowPixelFormat(display->window_))) {
         error = std::string("cannot draw in a window: ") + SDL_GetError();
         return nullptr;
     }
-    if (!display->create_texture()) {
+    display->indexed_ = SDL_CreateRGBSurfaceWithFormatFrom(display->last_screen_, WIDTH, HEIGHT, 8, WIDTH,
+                                                           SDL_PIXELFORMAT_INDEX8);
+    if (display->indexed_ == nullptr) {
         error = std::string("cannot draw in a window: ") + SDL_GetError();
         return nullptr;
+    }
+    if (display->renderer_ != nullptr) {
+        // The renderer's texture in the window's own format where it takes it, so that
+        // drawing it is a plain copy.
+        const std::uint32_t window_format = SDL_GetWindowPixelFormat(display->window_);
+        display->texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(display->renderer_, &info) == 0) {
+            for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+                if (info.texture_formats[i] == window_format && scalable(window_format)) {
+                    display->texture_format_ = window_format;
+                }
+            }
+        }
     }
     return display;
 }
 
 WindowDisplay::~WindowDisplay() {
     SDL_FreeSurface(indexed_);
+    SDL_FreeSurface(colours_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-// A streaming texture in the window's own format where the renderer takes it, so
-// that drawing it is a plain scaled copy. SDL's blit fills any RGB format.
-bool WindowDisplay::create_texture() {
-    if (texture_format_ == 0) {
-        const std::uint32_t window_format = SDL_GetWindowPixelFormat(window_);
-        SDL_RendererInfo info;
-        texture_format_ = SDL_PIXELFORMAT_ARGB8888;
-        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-            for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
-                if (info.texture_formats[i] == window_format) texture_format_ = window_format;
-            }
-        }
-    }
-    if (indexed_ == nullptr) {
-        indexed_ = SDL_CreateRGBSurfaceWithFormatFrom(last_screen_, WIDTH, HEIGHT, 8, WIDTH,
-                                                      SDL_PIXELFORMAT_INDEX8);
-        if (indexed_ == nullptr) return false;
-    }
-    texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT);
-    if (texture_ == nullptr) return false;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    have_frame_ = false;
-    redraw_ = true;
-    return true;
 }
 
 void WindowDisplay::show() {
@@ -194,7 +198,8 @@ void WindowDisplay::set_title(const char* title) { SDL_SetWindowTitle(window_, t
 void WindowDisplay::device_reset() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
-    create_texture();
+    output_width_ = 0;
+    redraw_ = true;
 }
 
 bool WindowDisplay::shows_already(const std::uint8_t* screen, const std::uint8_t* dac) const {
@@ -203,9 +208,8 @@ bool WindowDisplay::shows_already(const std::uint8_t* screen, const std::uint8_t
 }
 
 void WindowDisplay::show_frame(const std::uint8_t* screen, const std::uint8_t* dac) {
-    if (!shown_ || texture_ == nullptr) return;
+    if (!shown_) return;
     const bool dac_changed = !have_frame_ || std::memcmp(dac, last_dac_, sizeof last_dac_) != 0;
-    const bool screen_changed = !have_frame_ || std::memcmp(screen, last_screen_, sizeof last_screen_) != 0;
     if (dac_changed) {
         std::memcpy(last_dac_, dac, sizeof last_dac_);
         SDL_Color colours[256];
@@ -215,35 +219,130 @@ void WindowDisplay::show_frame(const std::uint8_t* screen, const std::uint8_t* d
         }
         SDL_SetPaletteColors(indexed_->format->palette, colours, 0, 256);
     }
-    if (dac_changed || screen_changed) {
-        std::memcpy(last_screen_, screen, sizeof last_screen_);
-        have_frame_ = convert();
-        if (!have_frame_) return;
-        redraw_ = true;
+    // The frame rows that changed, in bands; a few rows alike between two changes cost
+    // less drawn than a second band.
+    constexpr int JOIN = 8;
+    Bands bands;
+    for (int y = 0; y < HEIGHT; ++y) {
+        const int at = y * WIDTH;
+        if (std::memcmp(screen + at, last_screen_ + at, WIDTH) == 0) continue;
+        std::memcpy(last_screen_ + at, screen + at, WIDTH);
+        if (!bands.empty() && y - bands.back().second <= JOIN) {
+            bands.back().second = y;
+        } else {
+            bands.emplace_back(y, y);
+        }
     }
-    if (redraw_) draw();
+    if (dac_changed) bands.assign(1, {0, HEIGHT - 1});
+    if (bands.empty() && !redraw_) return;
+    if (!bands.empty()) {
+        have_frame_ = false;
+        const std::uint32_t format = renderer_ != nullptr ? texture_format_ : SDL_GetWindowPixelFormat(window_);
+        if (!colours_in(format) || SDL_BlitSurface(indexed_, nullptr, colours_, nullptr) != 0) return;
+        have_frame_ = true;
+    }
+    draw(bands);
 }
 
-// last_screen_ in the DAC's colours into the texture, by SDL's own blit.
-bool WindowDisplay::convert() {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(
-        pixels, WIDTH, HEIGHT, SDL_BITSPERPIXEL(texture_format_), pitch, texture_format_);
-    const bool done = target != nullptr && SDL_BlitSurface(indexed_, nullptr, target, nullptr) == 0;
-    SDL_FreeSurface(target);
-    SDL_UnlockTexture(texture_);
-    return done;
+// colours_ in `format`, made again when the format drawn in changes.
+bool WindowDisplay::colours_in(std::uint32_t format) {
+    if (colours_ != nullptr && colours_->format->format == format) return true;
+    SDL_FreeSurface(colours_);
+    colours_ = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, format);
+    redraw_ = true;
+    return colours_ != nullptr;
 }
 
-void WindowDisplay::draw() {
+// The frame's place and taps for an output of this size; true when they changed.
+bool WindowDisplay::lay_out(int width, int height) {
+    if (width == output_width_ && height == output_height_) return false;
+    output_width_ = width;
+    output_height_ = height;
+    target_ = place_frame(width, height, square_pixels_, scaling_);
+    scaler_.set_taps(axis_taps(WIDTH, target_.width, scaling_), axis_taps(HEIGHT, target_.height, scaling_));
+    return true;
+}
+
+void WindowDisplay::draw(const Bands& bands) {
+    if (renderer_ != nullptr) {
+        draw_with_renderer(bands);
+    } else {
+        draw_on_surface(bands);
+    }
+}
+
+// Only the window rows showing changed frame rows are drawn and sent, and the
+// letterbox is cleared only when it moves: at 4K a whole window is 33 MB a frame.
+void WindowDisplay::draw_on_surface(const Bands& bands) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || !scalable(surface->format->format)) return;
+    if (!colours_in(surface->format->format)) return;
+    const bool whole = lay_out(surface->w, surface->h) || redraw_;
     redraw_ = false;
+    if (whole && SDL_BlitSurface(indexed_, nullptr, colours_, nullptr) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    // The target lies inside the surface but when the surface is smaller than the frame.
+    const FrameRect& t = target_;
+    const bool inside = t.x >= 0 && t.y >= 0 && t.x + t.width <= surface->w && t.y + t.height <= surface->h;
+    std::vector<SDL_Rect> sent;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        sent.push_back({0, 0, surface->w, surface->h});
+    }
+    const Bands all{{0, HEIGHT - 1}};
+    for (const auto& [first, last] : whole ? all : bands) {
+        int begin = 0;
+        int end = 0;
+        scaler_.rows_showing(first, last, begin, end);
+        if (!inside || begin >= end) continue;
+        auto* out = static_cast<unsigned char*>(surface->pixels) + static_cast<std::ptrdiff_t>(t.y + begin) * surface->pitch +
+                    t.x * 4;
+        scaler_.scale(static_cast<const std::uint32_t*>(colours_->pixels), begin, end, out, surface->pitch);
+        if (!whole) sent.push_back({t.x, t.y + begin, t.width, end - begin});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
+}
+
+// A renderer's buffers may hold anything after a present, so every present draws
+// the whole window; the scaled frame is a texture of the target's size, copied whole.
+void WindowDisplay::draw_with_renderer(const Bands& bands) {
     int width = 0;
     int height = 0;
     if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
-    const FrameRect r = letterbox(width, height, square_pixels_);
-    const SDL_Rect target{r.x, r.y, r.width, r.height};
+    bool whole = lay_out(width, height) || redraw_ || texture_ == nullptr;
+    redraw_ = false;
+    if (target_.width <= 0 || target_.height <= 0) return;
+    if (texture_ != nullptr) {
+        int w = 0;
+        int h = 0;
+        SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
+        if (w != target_.width || h != target_.height) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+    }
+    if (texture_ == nullptr) {
+        texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, target_.width,
+                                     target_.height);
+        if (texture_ == nullptr) return;
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        whole = true;
+    }
+    const Bands all{{0, HEIGHT - 1}};
+    for (const auto& [first, last] : whole ? all : bands) {
+        int begin = 0;
+        int end = 0;
+        scaler_.rows_showing(first, last, begin, end);
+        if (begin >= end) continue;
+        const SDL_Rect rows{0, begin, target_.width, end - begin};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) != 0) return;
+        scaler_.scale(static_cast<const std::uint32_t*>(colours_->pixels), begin, end, pixels, pitch);
+        SDL_UnlockTexture(texture_);
+    }
+    const SDL_Rect target{target_.x, target_.y, target_.width, target_.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);

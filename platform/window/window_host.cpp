@@ -199,7 +199,8 @@ private:
 
 std::unique_ptr<Host> make_window_host(const WindowOptions& options, std::string& error) {
     std::unique_ptr<WindowDisplay> display =
-        WindowDisplay::open(options.scale, options.square_pixels, options.fullscreen, error);
+        WindowDisplay::open(options.scale, options.square_pixels, options.fullscreen,
+                            options.scaling, error);
     if (display == nullptr) {
         SDL_Quit();
         return nullptr;

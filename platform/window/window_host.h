@@ -5,10 +5,12 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/window/window_layout.h"
 
 struct WindowOptions {
     int scale = 0;              // 0: as large as fits the desktop
     bool square_pixels = false; // false: 4:3, as on a VGA monitor
+    Scaling scaling = Scaling::sharp;
     bool fullscreen = false;
     bool mute = false;
     int volume = 50;            // percent

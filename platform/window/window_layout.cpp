@@ -40,3 +40,46 @@ FrameRect letterbox(int output_width, int output_height, bool square_pixels) {
     rect.y = (output_height - rect.height) / 2;
     return rect;
 }
+
+FrameRect place_frame(int output_width, int output_height, bool square_pixels, Scaling scaling) {
+    if (scaling != Scaling::integer) return letterbox(output_width, output_height, square_pixels);
+    // Down: the whole multiple nearest 1.2 times the one across for 4:3.
+    const auto down = [&](int across) {
+        return square_pixels ? across : (across * MONITOR_HEIGHT + HEIGHT / 2) / HEIGHT;
+    };
+    int across = output_width / WIDTH;
+    while (across > 1 && down(across) * HEIGHT > output_height) --across;
+    if (across < 1 || down(across) * HEIGHT > output_height) {
+        return letterbox(output_width, output_height, square_pixels);
+    }
+    FrameRect rect;
+    rect.width = across * WIDTH;
+    rect.height = down(across) * HEIGHT;
+    rect.x = (output_width - rect.width) / 2;
+    rect.y = (output_height - rect.height) / 2;
+    return rect;
+}
+
+std::vector<Tap> axis_taps(int source, int shown, Scaling scaling) {
+    std::vector<Tap> taps(shown > 0 ? shown : 0);
+    if (source <= 0) return taps;
+    const std::int64_t whole = std::max(1, shown / source);  // the sharp prescale
+    const std::int64_t wide = source * whole;                // frame pixels repeated
+    for (int i = 0; i < shown; ++i) {
+        Tap& tap = taps[i];
+        if (scaling != Scaling::sharp) {
+            // The frame pixel under the window pixel's centre.
+            tap.first = static_cast<std::uint16_t>((2 * std::int64_t{i} + 1) * source / (2 * shown));
+            continue;
+        }
+        // Linear sampling of the repeated row at the window pixel's centre, in 1/256ths:
+        // u = (i + 1/2) * wide / shown - 1/2.
+        const std::int64_t u256 = std::max<std::int64_t>(0, ((2 * i + 1) * wide * 256 - 256 * shown) / (2 * shown));
+        const std::int64_t at = u256 / 256;
+        const std::int64_t left = at / whole;
+        const std::int64_t right = std::min(at + 1, wide - 1) / whole;
+        tap.first = static_cast<std::uint16_t>(left);
+        tap.weight = right != left ? static_cast<std::uint8_t>(u256 % 256) : 0;
+    }
+    return taps;
+}
