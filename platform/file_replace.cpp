@@ -1,6 +1,8 @@
 #include "platform/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr mode_t PERMISSION_BITS = 07777;
@@ -24,6 +27,9 @@ void close_quietly(int& fd) {
     fd = -1;
 }
 
+const char TEMPORARY_PREFIX[] = ".kelmosa-";
+constexpr std::size_t TEMPORARY_LENGTH = 16;
+
 // A short name of fixed length, so that any name the folder accepts can be saved.
 std::string temporary_name() {
     static const char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -33,7 +39,7 @@ std::string temporary_name() {
         const auto seed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15u;
         for (std::size_t i = 0; i < sizeof noise; ++i) noise[i] = static_cast<std::uint8_t>(seed >> (8 * i));
     }
-    std::string name = ".kelmosa-";
+    std::string name = TEMPORARY_PREFIX;
     for (const std::uint8_t n : noise) name += ALPHABET[n % (sizeof ALPHABET - 1)];
     return name;
 }
@@ -94,12 +100,65 @@ bool keep_what_it_was(int fd, const struct stat& old) {
            (now.st_mode & PERMISSION_BITS) == (old.st_mode & PERMISSION_BITS);
 }
 
+// A new file is locked from the moment it is made until it is under its name, so
+// that a temporary name left by a killed save can be told from a save still
+// running. Where the file system has no locks, nobody can take the lock either, and
+// no temporary name is then removed as left over.
+bool lock_new_file(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
+bool lock_unused_file(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+bool temporary(const char* name) {
+    return std::strlen(name) == TEMPORARY_LENGTH &&
+           std::strncmp(name, TEMPORARY_PREFIX, sizeof TEMPORARY_PREFIX - 1) == 0;
+}
+
+// Removes the temporary names that killed saves left in the folder: a kill between
+// the link and the rename leaves one. A name is only removed while it still names
+// the unlocked file that was checked; no save ever renames onto such a name.
+void remove_left_temporaries(int folder_fd) {
+    const int listing = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = fdopendir(listing);
+    if (dir == nullptr) {
+        close(listing);
+        return;
+    }
+    const int saved = errno;
+    while (const dirent* entry = readdir(dir)) {
+        if (!temporary(entry->d_name)) continue;
+        const int fd = openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lock_unused_file(fd) &&
+            fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev) {
+            unlinkat(folder_fd, entry->d_name, 0);
+        }
+        close(fd);
+    }
+    closedir(dir);
+    errno = saved;
+}
+
 int open_named_beside(int folder_fd, mode_t mode, std::string& name) {
     for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
         name = temporary_name();
         const int fd = openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        struct stat opened {};
+        struct stat named {};
+        // still ours once locked: a cleaner may have taken it in between
+        if (lock_new_file(fd) && fstat(fd, &opened) == 0 &&
+            fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino) {
+            return fd;
+        }
+        close(fd);
     }
+    name.clear();
+    errno = EEXIST;
     return -1;
 }
 
@@ -115,8 +174,10 @@ bool open_beside(const std::string& name, const std::string& folder, const struc
     FileReplacement r;
     r.folder_fd = folder_fd;
     r.target = name;
+    remove_left_temporaries(folder_fd);
     r.fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     r.unnamed = r.fd >= 0;
+    if (r.unnamed) lock_new_file(r.fd);  // nobody else can reach an unnamed file
     if (r.fd < 0) r.fd = open_named_beside(folder_fd, mode, r.link_name);
     if (r.fd < 0 || (old != nullptr && !keep_what_it_was(r.fd, *old))) {
         replace_abandon(r);
