@@ -1,7 +1,8 @@
 // Holds the window host in one of the program's paced loops for a while, so that
 // idle_cost.sh can measure what the host costs: the same frame copied onto the
 // screen at every refresh (still), a frame that changes at every refresh
-// (changing), or a loop that only waits for a key (wait).
+// (changing), a crosshair and a status line that move at every refresh as while an
+// arrow is held (moving), or a loop that only waits for a key (wait).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +22,27 @@ void fill_pattern(std::vector<std::uint8_t>& frame, int shift) {
         }
     }
 }
+// A crosshair one pixel further on, and a status line of other digits.
+void draw_moving(std::vector<std::uint8_t>& frame, int step) {
+    const int cx = 4 + step % 312;
+    for (int d = -3; d <= 3; ++d) {
+        frame[100 * FRAME_WIDTH + cx + d] = 15;
+        frame[(100 + d) * FRAME_WIDTH + cx] = 15;
+    }
+    for (int y = 184; y < 192; ++y) {
+        for (int x = 0; x < 88; ++x) frame[y * FRAME_WIDTH + x] = ((x / 8 + step) * 7 + y) % 3 == 0 ? 15 : 0;
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool mute = argc == 4 && std::strcmp(argv[3], "--mute") == 0;
     const bool known = argc >= 3 && (std::strcmp(argv[1], "still") == 0 ||
                                      std::strcmp(argv[1], "wait") == 0 ||
-                                     std::strcmp(argv[1], "changing") == 0);
+                                     std::strcmp(argv[1], "changing") == 0 ||
+                                     std::strcmp(argv[1], "moving") == 0);
     if ((argc != 3 && !mute) || !known) {
-        std::fprintf(stderr, "usage: idle_driver still|changing|wait SECONDS [--mute]\n");
+        std::fprintf(stderr, "usage: idle_driver still|changing|moving|wait SECONDS [--mute]\n");
         return 2;
     }
     const std::string state = argv[1];
@@ -49,6 +62,7 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> frame(FRAME_BYTES);
         fill_pattern(frame, 0);
         copy_frame(screen, frame.data());
+        const std::vector<std::uint8_t> base = frame;
         int shift = 0;
         while (machine_now() < end) {
             if (state == "wait") {
@@ -56,6 +70,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (state == "changing") fill_pattern(frame, ++shift);
+            if (state == "moving") {
+                frame = base;
+                draw_moving(frame, ++shift);
+            }
             copy_frame(screen, frame.data());
         }
         set_video_mode(MODE_03H);

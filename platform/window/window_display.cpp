@@ -2,15 +2,19 @@
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dac.h"
 #include "platform/window/window_layout.h"
+#include "window_icon.inc"
 
 namespace {
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 200;
 constexpr unsigned GL_RENDERER_STRING = 0x1F01;  // GL_RENDERER
+constexpr Uint32 POINTER_STILL_MS = 1500;
 
 // True when the GL renderer SDL chose draws on the processor (Mesa's llvmpipe).
 bool renders_on_processor(SDL_Renderer* renderer) {
@@ -43,19 +47,49 @@ bool x_server_has_no_gpu(SDL_Window* window) {
     return true;
 }
 
+// The scale asked for, or as large as fits, and never larger than the screen: a
+// window past its edges shows part of the frame and cannot be moved back.
+int window_scale(int asked, bool square_pixels) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1024, 768};
+    const int fits = default_window_scale(usable.w, usable.h, square_pixels);
+    if (asked <= 0) return fits;
+    const int width = WIDTH * asked;
+    if (width <= usable.w && frame_shown_height(width, square_pixels) <= usable.h) return asked;
+    std::fprintf(stderr, "kelmosa: --scale %d makes a %dx%d window, larger than the %dx%d screen: using --scale %d\n",
+                 asked, width, frame_shown_height(width, square_pixels), usable.w, usable.h, fits);
+    return fits;
+}
+
 SDL_Window* create_window(int scale, bool square_pixels) {
-    if (scale <= 0) {
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1024, 768};
-        scale = default_window_scale(usable.w, usable.h, square_pixels);
-    }
     const int width = WIDTH * scale;
     SDL_Window* window = SDL_CreateWindow(
         "KELMOSA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
         frame_shown_height(width, square_pixels),
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window != nullptr) SDL_SetWindowMinimumSize(window, WIDTH, frame_shown_height(WIDTH, square_pixels));
+    if (window == nullptr) return nullptr;
+    SDL_SetWindowMinimumSize(window, WIDTH, frame_shown_height(WIDTH, square_pixels));
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(WINDOW_ICON_RGBA), WINDOW_ICON_SIZE,
+                                                           WINDOW_ICON_SIZE, 32, WINDOW_ICON_SIZE * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
     return window;
+}
+
+// The size the X server gives the window. Without a window manager, fullscreen
+// changes SDL's idea of it and its surface, not the window: only this part shows.
+// Zero where the window is not an X one.
+void x_window_size(SDL_Window* window, int& width, int& height) {
+    width = 0;
+    height = 0;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(wm.info.x11.display, wm.info.x11.window, &attributes) == 0) return;
+    width = attributes.width;
+    height = attributes.height;
 }
 
 // Whether drawing lands in 32-bit pixels of 8 bits a channel, which the scaler blends.
@@ -120,6 +154,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(int scale, bool square_pixels
     display->fullscreen_ = fullscreen;
     display->scaling_ = scaling;
 
+    scale = window_scale(scale, square_pixels);
     display->window_ = create_window(scale, square_pixels);
     if (display->window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -171,10 +206,8 @@ void WindowDisplay::show() {
     SDL_ShowWindow(window_);
     if (!ever_shown_) {
         ever_shown_ = true;
-        if (fullscreen_) {
-            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-            SDL_ShowCursor(SDL_DISABLE);
-        }
+        if (fullscreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        pointer_moved();
     }
     shown_ = true;
     redraw_ = true;
@@ -189,11 +222,23 @@ void WindowDisplay::hide() {
 void WindowDisplay::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     redraw_ = true;
 }
 
 void WindowDisplay::set_title(const char* title) { SDL_SetWindowTitle(window_, title); }
+
+void WindowDisplay::pointer_moved() {
+    pointer_moved_at_ = SDL_GetTicks();
+    if (!pointer_shown_) SDL_ShowCursor(SDL_ENABLE);
+    pointer_shown_ = true;
+}
+
+void WindowDisplay::hide_still_pointer() {
+    if (pointer_shown_ && SDL_GetTicks() - pointer_moved_at_ >= POINTER_STILL_MS) {
+        SDL_ShowCursor(SDL_DISABLE);
+        pointer_shown_ = false;
+    }
+}
 
 void WindowDisplay::device_reset() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -277,17 +322,20 @@ void WindowDisplay::draw_on_surface(const Bands& bands) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || !scalable(surface->format->format)) return;
     if (!colours_in(surface->format->format)) return;
-    const bool whole = lay_out(surface->w, surface->h) || redraw_;
+    if (redraw_) x_window_size(window_, window_width_, window_height_);
+    const int width = window_width_ > 0 ? std::min(surface->w, window_width_) : surface->w;
+    const int height = window_height_ > 0 ? std::min(surface->h, window_height_) : surface->h;
+    const bool whole = lay_out(width, height) || redraw_;
     redraw_ = false;
     if (whole && SDL_BlitSurface(indexed_, nullptr, colours_, nullptr) != 0) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     // The target lies inside the surface but when the surface is smaller than the frame.
     const FrameRect& t = target_;
-    const bool inside = t.x >= 0 && t.y >= 0 && t.x + t.width <= surface->w && t.y + t.height <= surface->h;
+    const bool inside = t.x >= 0 && t.y >= 0 && t.x + t.width <= width && t.y + t.height <= height;
     std::vector<SDL_Rect> sent;
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        sent.push_back({0, 0, surface->w, surface->h});
+        sent.push_back({0, 0, width, height});
     }
     const Bands all{{0, HEIGHT - 1}};
     for (const auto& [first, last] : whole ? all : bands) {

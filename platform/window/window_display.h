@@ -29,6 +29,10 @@ public:
     bool shown() const { return shown_; }
     void toggle_fullscreen();
     void set_title(const char* title);
+    // The pointer shows while it moves, and hides once it has been still over the
+    // window for a moment: it would cover the crosshair's pixels.
+    void pointer_moved();
+    void hide_still_pointer();
 
     // Draws the frame when screen memory or the DAC has changed since the last one
     // drawn, or when the window needs drawing again anyway.
@@ -63,6 +67,8 @@ private:
     bool have_frame_ = false;  // last_screen_ and last_dac_ hold what the window shows
     bool redraw_ = true;
     // The layout for the output size last drawn at.
+    int window_width_ = 0;  // as the X server has it, 0 when unknown
+    int window_height_ = 0;
     int output_width_ = 0;
     int output_height_ = 0;
     FrameRect target_;
@@ -72,4 +78,6 @@ private:
     bool fullscreen_ = false;
     bool shown_ = false;
     bool ever_shown_ = false;
+    bool pointer_shown_ = true;
+    Uint32 pointer_moved_at_ = 0;
 };

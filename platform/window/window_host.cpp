@@ -109,6 +109,9 @@ private:
                         if (*c >= ' ' && *c <= '~') machine_post_text(*c);
                     }
                     break;
+                case SDL_MOUSEMOTION:
+                    display_->pointer_moved();
+                    break;
                 case SDL_RENDER_TARGETS_RESET:
                     display_->needs_redraw();
                     break;
@@ -119,6 +122,7 @@ private:
                     break;
             }
         }
+        display_->hide_still_pointer();
     }
 
     void window_event(const SDL_WindowEvent& event) {
