@@ -21,6 +21,8 @@ done
 
 start_xvfb
 dir="$scratch/session"
+# A FIFO named at both prompts must not hold the program up: it fails at once.
+mkdir -p "$dir" && mkfifo "$dir/pipe"
 # Mesa's software GL leaks a little and unloads itself before a leak checker looks.
 start_program "$dir" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" -- --scale 2 --square-pixels
 window=$(find_window)
@@ -78,6 +80,9 @@ hold_until() {
 wait_for "the title's first frame" lit "$WHOLE"
 then_changes "$STATUS_ROW" "point mode's status line" key Return  # at the end of the title's cycle
 then_changes "$LOAD_PROMPT" "the load prompt" key l
+xdotool type --window "$window" --delay 40 "pipe"
+then_changes "$LOAD_PROMPT" "point mode after loading a FIFO" key Return
+then_changes "$LOAD_PROMPT" "the load prompt" key l
 xdotool type --window "$window" --delay 40 "sheet.pcx"
 then_changes "$LOAD_PROMPT" "the sheet to load" key Return
 
@@ -93,6 +98,9 @@ hold_until "$STATUS_ROW" "the box to widen" Right
 hold_until "$STATUS_ROW" "the box to deepen" Down
 then_changes "$BOX_CORNER" "the box to turn blue" key space    # confirmed, back at the anchor
 hold_until "$SAVE_PROMPT" "the save prompt" s                  # saved where it was stretched
+xdotool type --window "$window" --delay 40 "pipe"
+then_changes "$SAVE_PROMPT" "save mode after saving to a FIFO" key Return
+then_changes "$SAVE_PROMPT" "the save prompt again" key s
 xdotool type --window "$window" --delay 40 "cut.spr"
 key Return
 wait_for "cut.spr" test -f "$dir/cut.spr"

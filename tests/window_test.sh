@@ -88,8 +88,12 @@ PY
 fi
 
 # ---- Closing the window ends the program at once, with status 0. ----
+# Title files that are FIFOs fail to open at once, so they cannot hold it up.
 dir2="$scratch/close"
-start_program "$dir2" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+mkdir -p "$dir2"
+[ -d "$run_dir" ] && cp -r "$run_dir"/. "$dir2"/
+rm -f "$dir2/kelmosa.vek" "$dir2/dog1.spr" && mkfifo "$dir2/kelmosa.vek" "$dir2/dog1.spr"
+run_dir="" start_program "$dir2" SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0  # copied above
 window=$(find_window)
 if [ -z "$window" ]; then
     fail "no window titled KELMOSA appeared for the close test"

@@ -18,11 +18,13 @@ ninja -C "$build" pcx_fuzz sprite_fuzz
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 status=0
+# -max_len: a whole 320x200 picture is about 64 KB, and inputs must grow past the
+# reader's 16 KiB input chunk
 for reader in pcx sprite; do
   corpus=$(mktemp -d)
   log=$(mktemp)
   cp "$root/tests/fuzz/corpus/$reader/"* "$corpus/"
-  if "$build/tests/fuzz/${reader}_fuzz" -max_total_time="$seconds" -timeout=10 \
+  if "$build/tests/fuzz/${reader}_fuzz" -max_total_time="$seconds" -max_len=100000 -timeout=10 \
       -artifact_prefix="$artifacts/$reader-" "$corpus" >"$log" 2>&1; then
     runs=$(grep -Eo 'Done [0-9]+ runs' "$log" | tail -n 1 || true)
     echo "${reader}_fuzz: ${runs:-no run count} in $seconds s"
