@@ -5,6 +5,8 @@
 #include "app/box_mode.h"
 #include "app/cursor.h"
 #include "app/wait_counter.h"
+#include "formats/cutout.h"
+#include "formats/sprite.h"
 #include "gfx/frame.h"
 #include "input/keyboard.h"
 #include "input/scan_codes.h"
@@ -28,45 +30,14 @@ void beep(int hertz) {
     tone_off();
 }
 
-// Up to 64000 bytes for a box on the picture, more for one past its edges. A box
-// stretched left of or above its anchor has no pixels at all.
-std::uint32_t cutout_bytes() {
-    if (selection.box_w < 1 || selection.box_h < 1) return 0;
-    return static_cast<std::uint32_t>(selection.box_w) * static_cast<std::uint32_t>(selection.box_h);
-}
-
-// Pixels of the box that lie off the picture are saved as colour 0, transparent,
-// rather than read from the neighbouring row or from beyond the buffer.
-void crop_box(std::uint32_t bytes) {
-    if (bytes == 0) return;
-    std::memset(cutout, 0, bytes);
-    std::uint8_t* to = cutout;
-    for (int r = cursor_y - 1; r <= cursor_y + selection.box_h - 2; ++r) {
-        for (int c = cursor_x - 1; c <= cursor_x + selection.box_w - 2; ++c) {
-            const bool on_picture = r >= 0 && r < FRAME_HEIGHT && c >= 0 && c < FRAME_WIDTH;
-            if (on_picture) *to = picture_buffer[r * FRAME_WIDTH + c];
-            ++to;
-        }
-    }
-}
-
-void put_word(std::uint8_t* to, std::int16_t value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    to[0] = static_cast<std::uint8_t>(bits & 0xFF);
-    to[1] = static_cast<std::uint8_t>(bits >> 8);
-}
-
 // True only when the file was created and every byte of it reached the disk; a
 // failed save leaves any earlier file of that name as it was.
 bool write_sprite_file(std::uint32_t bytes) {
     FileHandle* file = create_file(save_name.c_str());
     if (file == nullptr) return false;
-    std::uint8_t width[2];
-    std::uint8_t height[2];
-    put_word(width, selection.box_w);
-    put_word(height, selection.box_h);
-    bool whole = write_file(file, width, 2) == 2;
-    whole = write_file(file, height, 2) == 2 && whole;
+    std::uint8_t size[SPRITE_SIZE_BYTES];
+    put_sprite_size(selection.box_w, selection.box_h, size);
+    bool whole = write_file(file, size, sizeof size) == sizeof size;
     if (bytes > 0) whole = write_file(file, cutout, bytes) == bytes && whole;
     return close_file(file) && whole;
 }
@@ -78,11 +49,16 @@ void save_cutout() {
     remove_keyboard();
     // on purpose: the first word names the file; the rest of the line feeds the next prompt
     read_word(save_name);
-    const std::uint32_t bytes = cutout_bytes();
+    // up to 64000 bytes for a box on the picture, more for one past its edges
+    const std::uint32_t bytes = cutout_bytes(selection.box_w, selection.box_h);
     cutout = obtain_block(bytes);
     // a block that cannot be had makes the save fail: nothing is written
     const bool have_block = cutout != nullptr || bytes == 0;
-    if (have_block) crop_box(bytes);
+    // box pixels off the picture are 0 rather than the neighbouring row's
+    if (have_block) {
+        cut_box(picture_buffer, FRAME_WIDTH, FRAME_HEIGHT, cursor_x - 1, cursor_y - 1, selection.box_w,
+                selection.box_h, cutout);
+    }
     fill_frame(work_buffer, 0);
     if (have_block && bytes > 0) {
         put_sprite(at(cursor_x, -1), at(cursor_y, -1), selection.box_w, selection.box_h, work_buffer, cutout);

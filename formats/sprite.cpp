@@ -12,6 +12,15 @@ namespace {
 constexpr std::uint32_t LARGEST_SPRITE = 64000;
 }  // namespace
 
+void put_sprite_size(std::int16_t width, std::int16_t height, std::uint8_t* out) {
+    const auto w = static_cast<std::uint16_t>(width);
+    const auto h = static_cast<std::uint16_t>(height);
+    out[0] = static_cast<std::uint8_t>(w & 0xFF);
+    out[1] = static_cast<std::uint8_t>(w >> 8);
+    out[2] = static_cast<std::uint8_t>(h & 0xFF);
+    out[3] = static_cast<std::uint8_t>(h >> 8);
+}
+
 void load_sprite(const char* file_name, int slot) {
     FileHandle* file = open_file_read(file_name);
     if (file == nullptr) return;

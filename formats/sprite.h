@@ -13,6 +13,10 @@ constexpr int SPRITE_SLOTS = 7;
 extern Sprite sprites[SPRITE_SLOTS];
 extern const char* const sprite_file_names[SPRITE_SLOTS];
 
+constexpr int SPRITE_SIZE_BYTES = 4;
+// The width and height words that open a sprite file.
+void put_sprite_size(std::int16_t width, std::int16_t height, std::uint8_t* out);
+
 // Fills the slot from the file; a file that cannot be opened leaves it as it was.
 void load_sprite(const char* file_name, int slot);
 // Releases the pixels of every slot of the table and empties it.

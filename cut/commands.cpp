@@ -1,0 +1,257 @@
+#include "cut/commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "cut/detect.h"
+#include "cut/encode_output.h"
+#include "cut/failure.h"
+#include "cut/file_io.h"
+#include "cut/json_text.h"
+#include "cut/pattern.h"
+#include "cut/png_write.h"
+#include "cut/read_picture.h"
+#include "formats/cutout.h"
+
+namespace {
+struct Loaded {
+    Picture picture;
+    std::optional<Palette> palette;  // from --palette
+};
+
+Loaded load(const Source& source) {
+    Loaded l;
+    if (!source.palette.empty()) l.palette = read_palette_file(source.palette);
+    ReadOptions options;
+    options.frame = source.frame;
+    options.palette = l.palette ? &*l.palette : nullptr;
+    l.picture = read_picture(source.path, options);
+    // --palette recolours an indexed picture; its indices stay as they are
+    if (l.palette) {
+        l.picture.has_palette = true;
+        l.picture.palette = *l.palette;
+    }
+    return l;
+}
+
+// The pixels of a region, 0 where it lies off the picture, as the editor saves.
+Picture cut_region(const Picture& from, const Region& r) {
+    Picture p;
+    p.has_palette = from.has_palette;
+    p.palette = from.palette;
+    const auto w = static_cast<std::int16_t>(r.w);
+    const auto h = static_cast<std::int16_t>(r.h);
+    p.pixels.resize(cutout_bytes(w, h));
+    if (p.pixels.empty()) return p;
+    p.width = r.w;
+    p.height = r.h;
+    cut_box(from.pixels.data(), from.width, from.height, r.left, r.top, w, h, p.pixels.data());
+    return p;
+}
+
+void plan_region(const Source& source, const Picture& from, const Region& r, const std::string& out) {
+    EncodeOptions options;
+    options.transparent = source.transparent;
+    const Picture piece = cut_region(from, r);
+    plan_output(out, encode_picture(out, piece, options, static_cast<std::int16_t>(r.w), static_cast<std::int16_t>(r.h)));
+}
+
+bool all_background(const Picture& from, const Region& r, int background) {
+    for (int y = std::max(r.top, 0); y < std::min(r.top + r.h, from.height); ++y) {
+        const std::uint8_t* row = from.pixels.data() + std::size_t(y) * from.width;
+        for (int x = std::max(r.left, 0); x < std::min(r.left + r.w, from.width); ++x) {
+            if (row[x] != background) return false;
+        }
+    }
+    return true;
+}
+
+void plan_json(const std::string& json, const std::string& source, const std::vector<CutRecord>& cuts) {
+    if (json.empty()) return;
+    const std::string text = cuts_json(source, cuts);
+    if (json == "-") {
+        std::fputs(text.c_str(), stdout);
+        return;
+    }
+    plan_output(json, Bytes(text.begin(), text.end()));
+}
+
+// One cut per region; the names come from the pattern, and two alike are an error
+// before anything is written.
+void plan_pieces(const Source& source, const Picture& from, const std::vector<FoundBox>& boxes,
+                 const std::vector<int>& numbers, const std::string& pattern, const std::string& json) {
+    std::vector<CutRecord> records;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const FoundBox& b = boxes[k];
+        PatternFields fields{base_name(source.path), numbers[k], b.row, b.col, b.x, b.y, b.w, b.h};
+        const std::string out = expand_pattern(pattern, fields);
+        plan_region(source, from, Region{b.x, b.y, b.w, b.h}, out);
+        records.push_back({out, b.x, b.y, b.w, b.h, true, b.row, b.col});
+    }
+    plan_json(json, source.path, records);
+}
+
+int cells_along(int length, int offset, int cell, int gap, bool whole_only) {
+    int n = 0;
+    while (true) {
+        const long long start = offset + static_cast<long long>(n) * (cell + gap);
+        if (start >= length || (whole_only && start + cell > length)) return n;
+        ++n;
+    }
+}
+
+// --count: the cell size that divides the picture evenly, or an error.
+int even_cell(const std::string& what, int length, int offset, int gap, int count) {
+    const int room = length - offset - (count - 1) * gap;
+    if (room < count || room % count != 0) {
+        throw Failure("--count", std::to_string(length) + " pixels of " + what + " do not divide into " +
+                                     std::to_string(count) + " cells");
+    }
+    return room / count;
+}
+
+std::string hex6(const std::uint8_t* rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    return text;
+}
+}  // namespace
+
+Region region_from_status_line(int x1, int y1, int x2, int y2) {
+    // the status line shows cursor_x, cursor_y and cursor + box size - 1
+    return Region{x1 - 1, y1 - 1, x2 - x1 + 1, y2 - y1 + 1};
+}
+
+void cut_command(const CutOptions& o) {
+    output_kind(o.out);
+    const Loaded l = load(o.source);
+    plan_region(o.source, l.picture, o.region, o.out);
+}
+
+void convert_command(const Source& source, const std::string& out) {
+    output_kind(out);
+    const Loaded l = load(source);
+    EncodeOptions options;
+    options.transparent = source.transparent;
+    plan_output(out, encode_picture(out, l.picture, options));
+}
+
+void grid_command(const GridOptions& o) {
+    const Loaded l = load(o.source);
+    const Picture& p = l.picture;
+    int cell_w = o.cell_w;
+    int cell_h = o.cell_h;
+    if (o.columns > 0) {
+        cell_w = even_cell("width", p.width, o.offset_x, o.gap_x, o.columns);
+        cell_h = even_cell("height", p.height, o.offset_y, o.gap_y, o.rows);
+    }
+    const bool whole_only = o.partial == "drop";
+    const int columns = cells_along(p.width, o.offset_x, cell_w, o.gap_x, whole_only);
+    const int rows = cells_along(p.height, o.offset_y, cell_h, o.gap_y, whole_only);
+    std::vector<FoundBox> boxes;
+    std::vector<int> numbers;
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            FoundBox b{o.offset_x + col * (cell_w + o.gap_x), o.offset_y + row * (cell_h + o.gap_y), cell_w, cell_h,
+                       row, col};
+            // keep: the cell as far as the picture goes; pad: whole, colour 0 beyond it
+            if (o.partial == "keep") {
+                b.w = std::min(b.w, p.width - b.x);
+                b.h = std::min(b.h, p.height - b.y);
+            }
+            // skipped cells keep their numbers, so names keep their row and column
+            if (o.skip_empty && all_background(p, Region{b.x, b.y, b.w, b.h}, o.background)) continue;
+            boxes.push_back(b);
+            numbers.push_back(row * columns + col);
+        }
+    }
+    plan_pieces(o.source, p, boxes, numbers, o.pattern, o.json);
+}
+
+void detect_command(const DetectOptions& o) {
+    const Loaded l = load(o.source);
+    const int background = o.background >= 0 ? o.background : border_background(l.picture);
+    const std::vector<FoundBox> boxes = find_sprites(l.picture, background, o.connect, o.min_w, o.min_h, o.merge);
+    std::vector<int> numbers(boxes.size());
+    for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k);
+    plan_pieces(o.source, l.picture, boxes, numbers, o.pattern, o.json);
+}
+
+void trim_command(const TrimOptions& o) {
+    output_kind(o.out);
+    const Loaded l = load(o.source);
+    const Picture& p = l.picture;
+    int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (p.pixels[std::size_t(y) * p.width + x] == o.background) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    // all background: an empty sprite, which only a .spr can hold
+    const Region r = x1 < 0 ? Region{0, 0, 0, 0} : Region{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    plan_region(o.source, p, r, o.out);
+    plan_json(o.json, o.source.path, {{o.out, r.left, r.top, r.w, r.h, false, 0, 0}});
+}
+
+void palette_command(const PaletteOptions& o) {
+    std::string format = o.format;
+    if (format.empty()) {
+        std::string ending = std::filesystem::path(o.out).extension().string();
+        std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ending == ".pal") format = "jasc";
+        if (ending == ".gpl") format = "gpl";
+        if (ending == ".hex") format = "hex";
+        if (ending == ".vga") format = "vga";
+        if (ending == ".png") format = "png";
+        if (ending == ".json") format = "json";
+        if (format.empty()) {
+            throw Failure(o.out, "give --format jasc, gpl, hex, vga, png or json for this name", EXIT_USAGE);
+        }
+    }
+    const Loaded l = load(o.source);
+    if (!l.picture.has_palette) throw Failure(o.source.path, "a sprite file has no palette");
+    const std::uint8_t* rgb = l.picture.palette.rgb.data();
+    std::string text;
+    if (format == "jasc") {
+        text = "JASC-PAL\r\n0100\r\n256\r\n";
+        for (int i = 0; i < 256; ++i) {
+            text += std::to_string(rgb[i * 3]) + " " + std::to_string(rgb[i * 3 + 1]) + " " +
+                    std::to_string(rgb[i * 3 + 2]) + "\r\n";
+        }
+    } else if (format == "gpl") {
+        text = "GIMP Palette\nName: " + base_name(o.source.path) + "\nColumns: 16\n#\n";
+        for (int i = 0; i < 256; ++i) {
+            char line[48];
+            std::snprintf(line, sizeof line, "%3d %3d %3d\tIndex %d\n", rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], i);
+            text += line;
+        }
+    } else if (format == "hex") {
+        for (int i = 0; i < 256; ++i) text += hex6(rgb + i * 3) + "\n";
+    } else if (format == "json") {
+        text = "{\n  \"source\": " + json_string(o.source.path) + ",\n  \"colours\": [";
+        for (int i = 0; i < 256; ++i) text += std::string(i % 8 == 0 ? "\n    " : " ") + "\"#" + hex6(rgb + i * 3) + "\"" + (i < 255 ? "," : "");
+        text += "\n  ]\n}\n";
+    } else if (format == "vga") {
+        // the 6-bit values the DAC takes, as the editor loads them
+        Bytes vga(768);
+        for (int i = 0; i < 768; ++i) vga[i] = static_cast<std::uint8_t>(rgb[i] >> 2);
+        plan_output(o.out, vga);
+        return;
+    } else if (format == "png") {
+        Picture swatch;
+        swatch.width = swatch.height = 16;
+        swatch.has_palette = true;
+        swatch.palette = l.picture.palette;
+        for (int i = 0; i < 256; ++i) swatch.pixels.push_back(static_cast<std::uint8_t>(i));
+        plan_output(o.out, png_file(swatch, -1));
+        return;
+    } else {
+        throw Failure("--format", "expected jasc, gpl, hex, vga, png or json", EXIT_USAGE);
+    }
+    plan_output(o.out, Bytes(text.begin(), text.end()));
+}

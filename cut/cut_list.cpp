@@ -1,0 +1,62 @@
+#include "cut/cut_list.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "cut/command_line.h"
+#include "cut/failure.h"
+#include "cut/file_io.h"
+
+std::vector<std::string> cut_list_words(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
+        if (at == line.size() || line[at] == '#') break;
+        std::string word;
+        bool quoted = false;
+        for (; at < line.size(); ++at) {
+            const char c = line[at];
+            if (!quoted && (c == ' ' || c == '\t' || c == '\r')) break;
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == '\\' && at + 1 < line.size()) {
+                word += line[++at];
+            } else {
+                word += c;
+            }
+        }
+        if (quoted) throw Failure("", "a quote without its end", EXIT_USAGE);
+        words.push_back(word);
+    }
+    return words;
+}
+
+void run_cut_list(const std::string& path, bool check_only) {
+    const Bytes file = read_input(path);
+    const std::string text(file.begin(), file.end());
+    // the paths in a list are taken from the list's own folder
+    const std::string folder = std::filesystem::path(resolve_path(path)).parent_path().string();
+    set_base_folder(folder.empty() ? "." : folder);
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        const std::string where = path + ":" + std::to_string(number);
+        try {
+            const std::vector<std::string> words = cut_list_words(line);
+            if (!words.empty()) plan_command(words, true);
+        } catch (const Failure& f) {
+            set_base_folder("");
+            forget_planned();
+            throw Failure(where, f.name.empty() ? f.what() : f.name + ": " + f.what());
+        }
+    }
+    try {
+        write_planned(check_only);
+    } catch (const Failure&) {
+        set_base_folder("");
+        throw;
+    }
+    set_base_folder("");
+}

@@ -1,0 +1,13 @@
+// `run CUTLIST`: one command a line, checked and planned whole before any is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Splits a line into words: white space separates them, double quotes keep spaces
+// and a backslash the character after it, and a word starting with # ends the line.
+std::vector<std::string> cut_list_words(const std::string& line);
+
+// Plans every line; an error names the list's file and line. Then writes the plan,
+// unless `check_only`.
+void run_cut_list(const std::string& path, bool check_only);

@@ -1,0 +1,45 @@
+#include "cut/encode_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "assets/pcx_writer.h"
+#include "cut/failure.h"
+#include "cut/png_write.h"
+#include "formats/sprite.h"
+
+OutputKind output_kind(const std::string& path) {
+    std::string ending = std::filesystem::path(path).extension().string();
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ending == ".spr") return OutputKind::sprite;
+    if (ending == ".png") return OutputKind::png;
+    if (ending == ".pcx") return OutputKind::pcx;
+    if (ending == ".raw") return OutputKind::raw;
+    throw Failure(path, "the output's name must end in .spr, .png, .pcx or .raw", EXIT_USAGE);
+}
+
+Bytes encode_picture(const std::string& path, const Picture& picture, const EncodeOptions& options,
+                     std::int16_t sprite_w, std::int16_t sprite_h) {
+    const OutputKind kind = output_kind(path);
+    if (kind == OutputKind::sprite) {
+        Bytes out(SPRITE_SIZE_BYTES);
+        put_sprite_size(sprite_w, sprite_h, out.data());
+        out.insert(out.end(), picture.pixels.begin(), picture.pixels.end());
+        return out;
+    }
+    if (kind == OutputKind::raw) return picture.pixels;
+    if (picture.width < 1 || picture.height < 1) {
+        throw Failure(path, "no pixels to write (" + std::to_string(sprite_w) + "x" + std::to_string(sprite_h) +
+                                "); only a .spr holds an empty box");
+    }
+    if (!picture.has_palette) throw Failure(path, "the input has no palette (a sprite file); give --palette FILE");
+    if (kind == OutputKind::png) return png_file(picture, options.transparent);
+    return art::pcx_file(picture.width, picture.height, picture.pixels.data(), picture.palette.rgb.data());
+}
+
+Bytes encode_picture(const std::string& path, const Picture& picture, const EncodeOptions& options) {
+    // no picture is wider or taller than a sprite's 16-bit size can hold
+    return encode_picture(path, picture, options, static_cast<std::int16_t>(picture.width),
+                          static_cast<std::int16_t>(picture.height));
+}

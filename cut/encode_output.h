@@ -1,0 +1,23 @@
+// Output files by their name's ending: .spr, .png, .pcx or .raw.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cut/picture.h"
+
+enum class OutputKind { sprite, png, pcx, raw };
+
+// A usage Failure for any other ending.
+OutputKind output_kind(const std::string& path);
+
+struct EncodeOptions {
+    int transparent = -1;  // a PNG's tRNS index
+};
+
+// The picture as the file `path` names it. A sprite file of a box with a width or
+// height below 1 holds only those two words, as the editor's save writes it; the
+// other kinds need pixels, and PNG and PCX a palette.
+Bytes encode_picture(const std::string& path, const Picture& picture, const EncodeOptions& options,
+                     std::int16_t sprite_w, std::int16_t sprite_h);
+Bytes encode_picture(const std::string& path, const Picture& picture, const EncodeOptions& options);

@@ -1,0 +1,27 @@
+// The cutter's file access. Every command first plans its outputs in memory, so a
+// failure anywhere (a bad line of a cut list, two cuts of one name) stops it before
+// anything is written; then the plan is written, each file through write_output.
+#pragma once
+
+#include <string>
+
+#include "cut/picture.h"
+
+// Relative paths are taken from this folder: the current one, or a cut list's.
+void set_base_folder(const std::string& folder);
+std::string resolve_path(const std::string& path);
+
+// The whole file. An output planned earlier in the same run is read as planned, so a
+// cut list can trim what its earlier lines cut.
+Bytes read_input(const std::string& path);
+
+// Throws a Failure when an output of the same name is already planned.
+void plan_output(const std::string& path, Bytes bytes);
+// Writes the planned outputs in the order they were planned and forgets them; makes
+// the folders they need. With `check_only`, forgets them without writing.
+void write_planned(bool check_only);
+void forget_planned();
+
+// The one place an output reaches the disk: complete or not at all, keeping the
+// mode of a file it replaces. The error text, or empty on success.
+std::string write_output(const std::string& path, const Bytes& bytes);

@@ -1,0 +1,126 @@
+// `info`: what a file holds, header and data, for PCX, PNG and sprite files.
+#include <array>
+#include <cstdio>
+
+#include "cut/commands.h"
+#include "cut/failure.h"
+#include "cut/file_io.h"
+#include "cut/json_text.h"
+#include "cut/pcx_read.h"
+#include "cut/png_read.h"
+#include "cut/read_picture.h"
+
+namespace {
+// The indices a picture uses, as ranges: "0-3 7 15".
+std::string indices_used(const Picture& p, int& count) {
+    std::array<bool, 256> used{};
+    for (const std::uint8_t v : p.pixels) used[v] = true;
+    std::string text;
+    count = 0;
+    for (int i = 0; i < 256;) {
+        if (!used[i]) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j + 1 < 256 && used[j + 1]) ++j;
+        count += j - i + 1;
+        if (!text.empty()) text += ' ';
+        text += j == i ? std::to_string(i) : std::to_string(i) + "-" + std::to_string(j);
+        i = j + 1;
+    }
+    return text;
+}
+
+// Fields in the order they were added, printed as "key: value" lines or as JSON.
+struct Fields {
+    std::vector<std::pair<std::string, std::string>> items;  // value already JSON
+    void number(const std::string& key, long long v) { items.emplace_back(key, std::to_string(v)); }
+    void text(const std::string& key, const std::string& v) { items.emplace_back(key, json_string(v)); }
+    void flag(const std::string& key, bool v) { items.emplace_back(key, v ? "true" : "false"); }
+    std::string as_json() const {
+        std::string out = "{";
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            out += (k == 0 ? "\n  " : ",\n  ") + json_string(items[k].first) + ": " + items[k].second;
+        }
+        return out + "\n}\n";
+    }
+    std::string as_lines() const {
+        std::string out;
+        for (const auto& [key, value] : items) {
+            const bool quoted = value.size() >= 2 && value.front() == '"';
+            out += key + ": " + (quoted ? value.substr(1, value.size() - 2) : value) + "\n";
+        }
+        return out;
+    }
+};
+
+const char* png_type_name(int type) {
+    switch (type) {
+    case 0: return "grey";
+    case 2: return "RGB";
+    case 3: return "indexed";
+    case 4: return "grey and alpha";
+    case 6: return "RGBA";
+    }
+    return "unknown";
+}
+}  // namespace
+
+void info_command(const InfoOptions& o) {
+    const Bytes file = read_input(o.source.path);
+    const PictureKind kind = picture_kind(o.source.path, file);
+    Fields f;
+    f.text("file", o.source.path);
+    f.number("bytes", static_cast<long long>(file.size()));
+    bool readable = true;
+    if (kind == PictureKind::pcx) {
+        const PcxFacts p = pcx_facts(file);
+        f.text("kind", "PCX");
+        f.number("manufacturer", p.manufacturer);
+        f.number("version", p.version);
+        f.number("encoding", p.encoding);
+        f.number("bits", p.bits);
+        f.number("planes", p.planes);
+        f.text("window", std::to_string(p.xmin) + "," + std::to_string(p.ymin) + "," + std::to_string(p.xmax) + "," +
+                             std::to_string(p.ymax));
+        f.number("bytes_per_line", p.bytes_per_line);
+        f.flag("scan_lines", p.scan_lines);
+        f.flag("ends_early", p.ends_early);
+        f.flag("palette_marker", p.has_marker);
+    } else if (kind == PictureKind::png) {
+        const PngFacts p = png_facts(o.source.path, file);
+        f.text("kind", "PNG");
+        f.text("colour_type", png_type_name(p.colour_type));
+        f.number("bits", p.bit_depth);
+        f.flag("interlaced", p.interlace != 0);
+        f.number("palette_entries", p.palette_entries);
+        f.number("transparent_entries", p.transparent_entries);
+        readable = p.colour_type == 3 || !o.source.palette.empty();
+    } else {
+        const auto w = static_cast<std::int16_t>(file[0] | file[1] << 8);
+        const auto h = static_cast<std::int16_t>(file[2] | file[3] << 8);
+        f.text("kind", "sprite");
+        f.number("sprite_width", w);
+        f.number("sprite_height", h);
+        f.number("extra_bytes", static_cast<long long>(file.size()) - 4 - (w > 0 && h > 0 ? w * h : 0));
+    }
+    if (readable) {
+        Palette palette;
+        ReadOptions options;
+        options.frame = o.source.frame;
+        if (!o.source.palette.empty()) {
+            palette = read_palette_file(o.source.palette);
+            options.palette = &palette;
+        }
+        const Picture picture = read_picture(o.source.path, options);
+        f.number("width", picture.width);
+        f.number("height", picture.height);
+        int count = 0;
+        const std::string used = indices_used(picture, count);
+        f.number("indices_count", count);
+        f.text("indices", used);
+    }
+    const std::string text = o.json ? f.as_json() : f.as_lines();
+    std::fputs(text.c_str(), stdout);
+}

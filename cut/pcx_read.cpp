@@ -1,0 +1,100 @@
+#include "cut/pcx_read.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cut/failure.h"
+#include "formats/pcx.h"
+#include "formats/pcx_image.h"
+#include "gfx/frame.h"
+
+namespace {
+constexpr std::size_t HEADER_BYTES = 128;
+constexpr std::size_t PALETTE_BYTES = 768;
+constexpr std::uint8_t PALETTE_MARK = 0x0C;
+
+int word(const Bytes& f, std::size_t at) { return static_cast<std::int16_t>(f[at] | f[at + 1] << 8); }
+
+// The file's own 8-bit palette: its last 768 bytes, or, in a file too short to hold
+// them, its first bytes with the rest 0, as the editor takes it.
+Palette file_palette(const Bytes& file) {
+    Palette p;
+    const std::size_t from = file.size() >= PALETTE_BYTES ? file.size() - PALETTE_BYTES : 0;
+    std::copy(file.begin() + static_cast<std::ptrdiff_t>(from),
+              file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), from + PALETTE_BYTES)),
+              p.rgb.begin());
+    return p;
+}
+}  // namespace
+
+PcxFacts pcx_facts(const Bytes& file) {
+    Bytes header(HEADER_BYTES, 0);
+    std::copy(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), HEADER_BYTES)),
+              header.begin());
+    PcxFacts f;
+    f.manufacturer = header[0];
+    f.version = header[1];
+    f.encoding = header[2];
+    f.bits = header[3];
+    f.xmin = word(header, 4);
+    f.ymin = word(header, 6);
+    f.xmax = word(header, 8);
+    f.ymax = word(header, 10);
+    f.planes = header[65];
+    f.bytes_per_line = header[66] | header[67] << 8;
+    f.scan_lines = pcx_has_scan_lines(header.data());
+    f.has_marker = file.size() >= HEADER_BYTES + PALETTE_BYTES + 1 && file[file.size() - PALETTE_BYTES - 1] == PALETTE_MARK;
+    // the data ends at the marker when there is one, else where the palette begins
+    const std::size_t data_end = f.has_marker ? file.size() - PALETTE_BYTES - 1
+                                 : file.size() > HEADER_BYTES + PALETTE_BYTES ? file.size() - PALETTE_BYTES
+                                                                             : file.size();
+    if (f.scan_lines) {
+        const std::size_t used = decode_pcx_image(file.data(), file.size(), f.xmax + 1, f.ymax + 1, f.bytes_per_line,
+                                                  nullptr);
+        f.ends_early = used > data_end;
+    }
+    return f;
+}
+
+Picture read_pcx(const std::string& name, const Bytes& file, bool frame) {
+    const PcxFacts f = pcx_facts(file);
+    if (f.manufacturer != 0x0A) warn(name, "manufacturer byte is not 0Ah");
+    if (f.encoding != 1) warn(name, "encoding is not 1 (run-length)");
+    if (f.bits != 8 || f.planes != 1) {
+        warn(name, std::to_string(f.bits) + " bits and " + std::to_string(f.planes) +
+                       " planes, decoded as 8 bits and 1 plane");
+    }
+    if (f.ends_early) warn(name, "its picture data ends early; the rest is colour 255");
+    if (!f.has_marker) warn(name, "no 0Ch marker before the palette");
+
+    Picture p;
+    p.has_palette = true;
+    p.palette = file_palette(file);
+    const bool fits = f.xmax < FRAME_WIDTH && f.ymax < FRAME_HEIGHT;
+    if (!frame && f.scan_lines) check_picture_size(name, std::int64_t(f.xmax) + 1, std::int64_t(f.ymax) + 1);
+    if (frame || !f.scan_lines || fits) {
+        if (!frame && !f.scan_lines) {
+            warn(name, "its header does not describe its scan lines; read as the editor shows it, 320x200");
+        }
+        Bytes view(FRAME_BYTES);
+        decode_pcx(file.data(), file.size(), view.data());
+        if (frame || !f.scan_lines) {
+            p.width = FRAME_WIDTH;
+            p.height = FRAME_HEIGHT;
+            p.pixels = std::move(view);
+            return p;
+        }
+        p.width = f.xmax + 1;
+        p.height = f.ymax + 1;
+        p.pixels.resize(std::size_t(p.width) * p.height);
+        for (int y = 0; y < p.height; ++y) {
+            std::memcpy(p.pixels.data() + std::size_t(y) * p.width, view.data() + y * FRAME_WIDTH, p.width);
+        }
+        return p;
+    }
+    p.width = f.xmax + 1;
+    p.height = f.ymax + 1;
+    p.pixels.assign(std::size_t(p.width) * p.height, 0);
+    decode_pcx_image(file.data(), file.size(), p.width, p.height, f.bytes_per_line, p.pixels.data());
+    return p;
+}

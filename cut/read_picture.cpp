@@ -1,0 +1,116 @@
+#include "cut/read_picture.h"
+
+#include <sstream>
+
+#include "cut/failure.h"
+#include "cut/file_io.h"
+#include "cut/pcx_read.h"
+#include "cut/png_read.h"
+
+namespace {
+constexpr std::size_t PCX_HEADER_BYTES = 128;
+
+std::uint64_t sprite_bytes(const Bytes& f) {
+    const auto w = static_cast<std::int16_t>(f[0] | f[1] << 8);
+    const auto h = static_cast<std::int16_t>(f[2] | f[3] << 8);
+    if (w < 1 || h < 1) return 4;
+    return 4 + std::uint64_t(w) * std::uint64_t(h);
+}
+
+// Fields a PCX header of any kind holds: a known version, encoding and depth.
+bool looks_like_pcx_header(const Bytes& f) {
+    if (f.size() < PCX_HEADER_BYTES) return false;
+    const bool version = f[1] == 0 || (f[1] >= 2 && f[1] <= 5);
+    const bool depth = f[3] == 1 || f[3] == 2 || f[3] == 4 || f[3] == 8;
+    return version && f[2] <= 1 && depth;
+}
+
+// A sprite file has no signature; one exactly as long as its size says is a sprite.
+Picture read_sprite(const std::string& path, const Bytes& file, const ReadOptions& options) {
+    Picture p;
+    const auto w = static_cast<std::int16_t>(file[0] | file[1] << 8);
+    const auto h = static_cast<std::int16_t>(file[2] | file[3] << 8);
+    if (w >= 1 && h >= 1) {
+        check_picture_size(path, w, h);
+        p.width = w;
+        p.height = h;
+        p.pixels.assign(file.begin() + 4, file.begin() + 4 + std::ptrdiff_t(w) * h);
+    }
+    if (options.palette != nullptr) {
+        p.has_palette = true;
+        p.palette = *options.palette;
+    }
+    return p;
+}
+
+std::vector<std::string> text_lines(const Bytes& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(std::string(file.begin(), file.end()));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Lines of "R G B" from `first` on, up to 256 of them; GIMP's carry a name behind.
+Palette colour_lines(const std::string& path, const std::vector<std::string>& lines, std::size_t first,
+                     bool skip_comments) {
+    Palette p;
+    p.entries = 0;
+    for (std::size_t n = first; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (skip_comments && (line[0] == '#' || line.rfind("Name:", 0) == 0 || line.rfind("Columns:", 0) == 0)) {
+            continue;
+        }
+        std::istringstream fields(line);
+        int rgb[3] = {-1, -1, -1};
+        fields >> rgb[0] >> rgb[1] >> rgb[2];
+        for (int c : rgb) {
+            if (fields.fail() || c < 0 || c > 255) {
+                throw Failure(path + ":" + std::to_string(n + 1), "expected a colour as three numbers 0 to 255");
+            }
+        }
+        if (p.entries == 256) throw Failure(path, "holds more than 256 colours");
+        for (int c = 0; c < 3; ++c) p.rgb[p.entries * 3 + c] = static_cast<std::uint8_t>(rgb[c]);
+        ++p.entries;
+    }
+    return p;
+}
+}  // namespace
+
+PictureKind picture_kind(const std::string& path, const Bytes& file) {
+    if (file.empty()) throw Failure(path, "empty file");
+    if (is_png(file)) return PictureKind::png;
+    if (file.size() >= 4 && file.size() == sprite_bytes(file)) return PictureKind::sprite;
+    if (file.size() >= PCX_HEADER_BYTES && (file[0] == 0x0A || looks_like_pcx_header(file))) return PictureKind::pcx;
+    if (file.size() >= 4 && file.size() > sprite_bytes(file)) return PictureKind::sprite;
+    if (file[0] == 0x0A) throw Failure(path, "a PCX file that ends inside its header");
+    throw Failure(path, "not a PCX, PNG or sprite file");
+}
+
+Picture read_picture(const std::string& path, const ReadOptions& options) {
+    const Bytes file = read_input(path);
+    switch (picture_kind(path, file)) {
+    case PictureKind::png: return read_png(path, file, options.palette);
+    case PictureKind::pcx: return read_pcx(path, file, options.frame);
+    case PictureKind::sprite: return read_sprite(path, file, options);
+    }
+    throw Failure(path, "not a picture");
+}
+
+Palette read_palette_file(const std::string& path) {
+    const Bytes file = read_input(path);
+    if (file.empty()) throw Failure(path, "empty file");
+    const std::string start(file.begin(), file.begin() + std::min<std::size_t>(file.size(), 16));
+    if (start.rfind("JASC-PAL", 0) == 0) {
+        const std::vector<std::string> lines = text_lines(file);
+        return colour_lines(path, lines, 3, false);  // the signature, a version and a count
+    }
+    if (start.rfind("GIMP Palette", 0) == 0) return colour_lines(path, text_lines(file), 1, true);
+    const PictureKind kind = picture_kind(path, file);
+    if (kind == PictureKind::sprite) throw Failure(path, "a sprite file has no palette");
+    Picture p = kind == PictureKind::png ? read_png(path, file, nullptr) : read_pcx(path, file, false);
+    return p.palette;
+}

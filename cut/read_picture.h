@@ -1,0 +1,21 @@
+// Any input picture, its kind read from its content: PNG, PCX or sprite file.
+#pragma once
+
+#include <string>
+
+#include "cut/picture.h"
+
+enum class PictureKind { png, pcx, sprite };
+
+struct ReadOptions {
+    bool frame = false;             // a PCX as the editor shows it, 320x200
+    const Palette* palette = nullptr;  // from --palette: maps colour PNGs, colours sprites
+};
+
+// Throws a Failure naming `path` when it holds none of the three.
+PictureKind picture_kind(const std::string& path, const Bytes& file);
+
+Picture read_picture(const std::string& path, const ReadOptions& options);
+
+// The palette of a PCX or PNG, or of a GIMP .gpl or JASC .pal text, by content.
+Palette read_palette_file(const std::string& path);
