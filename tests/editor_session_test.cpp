@@ -184,7 +184,14 @@ void PrintTo(const GeometryCase& c, std::ostream* out) { *out << c.name; }
 
 class BoxGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
-TEST_P(BoxGeometry, SavesWhatTheStatusLineShows) {
+std::string box_argument(const Box& b) {
+    return "--box=" + std::to_string(b.x1) + "," + std::to_string(b.y1) + "," + std::to_string(b.x2) + "," +
+           std::to_string(b.y2);
+}
+
+// kelmosa-cut's --box takes the status line's four numbers, and must give the bytes
+// the editor saved for that box wherever the box lies.
+TEST_P(BoxGeometry, SavesWhatTheStatusLineShowsAndTheCutterCutsTheSame) {
     const GeometryCase& c = GetParam();
     ScratchDir dir;
     const Picture picture;
@@ -200,12 +207,46 @@ TEST_P(BoxGeometry, SavesWhatTheStatusLineShows) {
     EXPECT_EQ(b.y2, b.y1 + b.h - 1);
     EXPECT_BYTES_EQ(dir.read("box.spr"), expected_file(picture.pixels, b));
     EXPECT_EQ(count(run.events(), SAVED), 1u);
+    const RunResult cut = run_cutter(dir, {"cut", "pic.pcx", box_argument(b), "-o", "cutter.spr"});
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_EQ(cut.err, "");
+    EXPECT_BYTES_EQ(dir.read("cutter.spr"), dir.read("box.spr"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoxGeometry,
-    ::testing::Values(GeometryCase{"one_by_one_is_a_5_byte_file", tap("Space") + tap("Space"),
+    ::testing::Values(GeometryCase{"inside", tap("Space") + hold("Right+Down", 5) + tap("Space"),
+                                   [](const Box& b) { return b.x1 > 1 && b.y1 > 1 && b.x2 < 320 && b.y2 < 200; }},
+                      GeometryCase{"one_by_one_is_a_5_byte_file", tap("Space") + tap("Space"),
                                    [](const Box& b) { return b.w == 1 && b.h == 1; }},
+                      GeometryCase{"above_the_anchor_only",
+                                   tap("Space") + hold("Right", 3) + hold("Up", 4) + tap("Space"),
+                                   [](const Box& b) { return b.w > 1 && b.h < 0; }},
+                      GeometryCase{"over_the_left_edge",
+                                   hold("Left", 40) + tap("Space") + hold("Right+Down", 4) + tap("Space"),
+                                   [](const Box& b) { return b.x1 < 1 && b.y1 > 1 && b.y2 < 200; }},
+                      GeometryCase{"over_the_top_edge",
+                                   hold("Up", 40) + tap("Space") + hold("Right+Down", 4) + tap("Space"),
+                                   [](const Box& b) { return b.y1 < 1 && b.x1 > 1 && b.x2 < 320; }},
+                      GeometryCase{"over_the_right_edge",
+                                   hold("Right", 40) + hold("Left", 6) + tap("Space") + hold("Right", 40) +
+                                       hold("Down", 3) + tap("Space"),
+                                   [](const Box& b) { return b.x2 > 320 && b.y1 > 1 && b.y2 < 200; }},
+                      GeometryCase{"over_the_bottom_edge",
+                                   hold("Down", 40) + hold("Up", 6) + tap("Space") + hold("Down", 40) +
+                                       hold("Right", 3) + tap("Space"),
+                                   [](const Box& b) { return b.y2 > 200 && b.x1 > 1 && b.x2 < 320; }},
+                      GeometryCase{"over_the_top_right_corner",
+                                   hold("Right+Up", 40) + hold("Left", 6) + tap("Space") + hold("Right", 40) +
+                                       hold("Down", 3) + tap("Space"),
+                                   [](const Box& b) { return b.y1 < 1 && b.x2 > 320; }},
+                      GeometryCase{"over_the_bottom_left_corner",
+                                   hold("Left+Down", 40) + hold("Up", 6) + tap("Space") + hold("Down", 40) +
+                                       hold("Right", 3) + tap("Space"),
+                                   [](const Box& b) { return b.x1 < 1 && b.y2 > 200; }},
+                      GeometryCase{"over_every_edge",
+                                   hold("Left+Up", 40) + tap("Space") + hold("Right+Down", 70) + tap("Space"),
+                                   [](const Box& b) { return b.x1 < 1 && b.y1 < 1 && b.x2 > 320 && b.y2 > 200; }},
                       GeometryCase{"left_of_and_above_the_anchor_is_its_header_only",
                                    tap("Space") + hold("Left", 1) + hold("Up", 1) + hold("Up", 2) +
                                        hold("Up", 1) + tap("Space"),
@@ -439,3 +480,25 @@ TEST(LoadPrompt, AFailedLoadKeepsThePictureAndItsColours) {
     EXPECT_EQ(shot[10 * W + 10], picture.pixels[10 * W + 10]);
 }
 }  // namespace
+
+// A picture larger than the frame: the editor sees its top-left 320x200 and 0 past
+// it, and so does the cutter with --frame; without, it reads the picture whole.
+TEST(CutterMatchesTheEditor, WithFrameOnAPictureLargerThanTheScreen) {
+    ScratchDir dir;
+    std::vector<std::uint8_t> pixels(336 * 208);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(1 + i % 251);
+    dir.write("big.pcx", art::pcx_file(336, 208, pixels.data(), Picture().rgb.data()));
+    const RunResult run = run_kelmosa(dir, SKIP_TITLE + load("big.pcx") + hold("Right+Down", 40) +
+                                               hold("Left+Up", 6) + tap("Space") + hold("Right+Down", 40) +
+                                               tap("Space") + save_held("editor.spr") + esc() + QUIT);
+    expect_clean_exit(run);
+    const std::vector<Box> boxes = boxes_at_save_prompts(run.events());
+    ASSERT_EQ(boxes.size(), 1u);
+    const RunResult framed = run_cutter(dir, {"cut", "big.pcx", "--frame", box_argument(boxes[0]), "-o", "f.spr"});
+    const RunResult whole = run_cutter(dir, {"cut", "big.pcx", box_argument(boxes[0]), "-o", "w.spr"});
+    EXPECT_EQ(framed.status, 0) << framed.err;
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_BYTES_EQ(dir.read("f.spr"), dir.read("editor.spr"));
+    // the picture goes on past column 320 and row 200, where the frame is 0
+    EXPECT_NE(dir.read("w.spr"), dir.read("editor.spr"));
+}

@@ -68,9 +68,8 @@ std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-}  // namespace
 
-RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args) {
+RunResult run_program(const std::string& program, const ScratchDir& dir, const std::vector<std::string>& args) {
     const std::string out_path = dir.file(".stdout");
     const std::string err_path = dir.file(".stderr");
     const pid_t child = fork();
@@ -84,7 +83,7 @@ RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>
         dup2(err, 2);
         alarm(120);  // a run that never ends fails its test instead of hanging it
         std::vector<char*> argv;
-        std::string binary = KELMOSA_BINARY;
+        std::string binary = program;
         argv.push_back(binary.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());
@@ -99,6 +98,16 @@ RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>
     result.out = slurp(out_path);
     result.err = slurp(err_path);
     return result;
+}
+
+}  // namespace
+
+RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args) {
+    return run_program(KELMOSA_BINARY, dir, args);
+}
+
+RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args) {
+    return run_program(KELMOSA_CUT_BINARY, dir, args);
 }
 
 RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,

@@ -53,3 +53,5 @@ RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,
                       const std::vector<std::string>& extra_args = {});
 // Runs the binary with exactly these arguments in the folder.
 RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args);
+// The same for kelmosa-cut.
+RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args);
