@@ -1,7 +1,5 @@
 #include "cut/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "cut/failure.h"
+#include "platform/file_open.h"
 
 namespace fs = std::filesystem;
 
@@ -44,15 +43,13 @@ Bytes read_input(const std::string& path) {
     const auto found = planned_at.find(key_of(path));
     if (found != planned_at.end()) return planned[found->second].bytes;
     const std::string resolved = resolve_path(path);
-    const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    // a FIFO with no writer or a folder must not hold the command up
+    const int fd = open_for_reading(resolved.c_str());
     if (fd < 0) {
         if (errno == ENOENT) throw Failure(path, "no such file");
+        if (errno == EISDIR) throw Failure(path, "is a folder, not a file");
+        if (errno == ENXIO) throw Failure(path, "not a file");
         throw Failure(path, errno_text());
-    }
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        throw Failure(path, "is a folder, not a file");
     }
     Bytes bytes;
     std::uint8_t chunk[65536];
