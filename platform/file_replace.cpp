@@ -33,10 +33,11 @@ constexpr std::size_t TEMPORARY_LENGTH = 16;
 // A short name of fixed length, so that any name the folder accepts can be saved.
 std::string temporary_name() {
     static const char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::uint64_t made = 0;
     std::uint8_t noise[7] = {};
-    if (getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) {
+    if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
         // not secret, only unlikely to clash; the O_EXCL and link retries handle a clash
-        const auto seed = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15u;
+        const auto seed = (static_cast<std::uint64_t>(getpid()) << 20 ^ ++made) * 0x9E3779B97F4A7C15u;
         for (std::size_t i = 0; i < sizeof noise; ++i) noise[i] = static_cast<std::uint8_t>(seed >> (8 * i));
     }
     std::string name = TEMPORARY_PREFIX;
