@@ -18,6 +18,7 @@
 
 #include "platform/file_open.h"
 #include "platform/file_replace.h"
+#include "platform/machine/data_folders.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/services.h"
 
@@ -72,8 +73,34 @@ std::string resolve_name(const char* typed) {
     }
 }
 
-// Where a name for reading is looked for, in order; -1 with errno when nowhere.
-int open_for_reading_resolved(const char* typed) { return open_for_reading(resolve_name(typed).c_str()); }
+// A bare name in a data folder: as typed, then without regard to case.
+std::string in_data_folder(const std::string& folder, const char* typed) {
+    const std::string path = folder + "/" + typed;
+    if (!missing(path)) return path;
+    const std::string match = case_insensitive_match(folder, typed);
+    return match.empty() ? path : folder + "/" + match;
+}
+
+// Where a name for reading is looked for, in order; -1 with errno when nowhere. The
+// current folder comes first, so a save under a title name overrides the title's
+// own; only a name missing there, with no folder in it, is looked for in the data
+// folders.
+int open_for_reading_resolved(const char* typed) {
+    const std::string here = resolve_name(typed);
+    int fd = open_for_reading(here.c_str());
+    const int error = errno;
+    if (fd >= 0 || typed[0] == '\0' || std::strpbrk(typed, "/\\") != nullptr || !missing(here)) {
+        errno = error;
+        return fd;
+    }
+    for (const std::string& folder : data_folder_list()) {
+        const std::string there = in_data_folder(folder, typed);
+        fd = open_for_reading(there.c_str());
+        if (fd >= 0 || !missing(there)) return fd;
+    }
+    errno = error;
+    return -1;
+}
 
 void trace_file(const char* verb, const char* name, bool ok) {
     trace_event(std::string(verb) + " " + name + (ok ? " ok" : (verb[0] == 'o' ? " missing" : " failed")));

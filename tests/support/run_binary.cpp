@@ -69,7 +69,8 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-RunResult run_program(const std::string& program, const ScratchDir& dir, const std::vector<std::string>& args) {
+RunResult run_program(const std::string& program, const ScratchDir& dir, const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment) {
     const std::string out_path = dir.file(".stdout");
     const std::string err_path = dir.file(".stderr");
     const pid_t child = fork();
@@ -81,6 +82,12 @@ RunResult run_program(const std::string& program, const ScratchDir& dir, const s
         dup2(null_in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        unsetenv("KELMOSA_DATA");
+        const std::string nowhere = dir.file(".no-data");
+        setenv("XDG_DATA_HOME", nowhere.c_str(), 1);
+        setenv("XDG_DATA_DIRS", nowhere.c_str(), 1);
+        std::vector<std::string> settings = environment;
+        for (std::string& setting : settings) putenv(setting.data());
         alarm(120);  // a run that never ends fails its test instead of hanging it
         std::vector<char*> argv;
         std::string binary = program;
@@ -102,20 +109,22 @@ RunResult run_program(const std::string& program, const ScratchDir& dir, const s
 
 }  // namespace
 
-RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args) {
-    return run_program(KELMOSA_BINARY, dir, args);
+RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment) {
+    return run_program(KELMOSA_BINARY, dir, args, environment);
 }
 
 RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args) {
-    return run_program(KELMOSA_CUT_BINARY, dir, args);
+    return run_program(KELMOSA_CUT_BINARY, dir, args, {});
 }
 
 RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,
-                      const std::vector<std::string>& extra_args) {
+                      const std::vector<std::string>& extra_args,
+                      const std::vector<std::string>& environment) {
     dir.write_text(".script", script);
     std::vector<std::string> args = {"--headless", "--script", ".script", "--trace", ".trace"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    RunResult result = run_kelmosa_args(dir, args);
+    RunResult result = run_kelmosa_args(dir, args, environment);
     std::istringstream trace(slurp(dir.file(".trace")));
     for (std::string line; std::getline(trace, line);) result.trace.push_back(line);
     return result;

@@ -50,8 +50,12 @@ struct RunResult {
 // Writes `script` into the folder and runs `kelmosa --headless --script ... --trace ...`
 // there, with any further arguments.
 RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,
-                      const std::vector<std::string>& extra_args = {});
-// Runs the binary with exactly these arguments in the folder.
-RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args);
+                      const std::vector<std::string>& extra_args = {},
+                      const std::vector<std::string>& environment = {});
+// Runs the binary with exactly these arguments in the folder. The data folders of
+// the desktop and $KELMOSA_DATA are cleared, so that no installed copy answers for
+// a missing file; `environment` ("NAME=VALUE") is set after that.
+RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment = {});
 // The same for kelmosa-cut.
 RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args);

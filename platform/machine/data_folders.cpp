@@ -1,0 +1,79 @@
+#include "platform/machine/data_folders.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#ifndef KELMOSA_DATA_DIR
+#define KELMOSA_DATA_DIR ""
+#endif
+
+namespace {
+bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+std::string without_trailing_slash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::vector<std::string> folders;
+}  // namespace
+
+std::vector<std::string> data_folders(const DataFolderSources& s) {
+    std::vector<std::string> list;
+    const auto add = [&](std::string folder) {
+        if (folder.empty()) return;
+        folder = without_trailing_slash(std::move(folder));
+        if (std::find(list.begin(), list.end(), folder) == list.end()) list.push_back(folder);
+    };
+    // The desktop's base folders count only when absolute; a relative one is ignored.
+    const auto add_xdg = [&](const std::string& base) {
+        if (!base.empty() && base.front() == '/') add(without_trailing_slash(base) + "/kelmosa");
+    };
+
+    if (is_set(s.kelmosa_data)) {
+        const std::string folder = s.kelmosa_data;
+        // typed relative to where KELMOSA was started, not to --dir's folder
+        add(folder.front() == '/' || s.start_folder.empty() ? folder : s.start_folder + "/" + folder);
+    }
+    if (!s.executable.empty()) {
+        // PREFIX/bin/kelmosa reads PREFIX/share/kelmosa, wherever PREFIX was moved
+        const std::filesystem::path bin = std::filesystem::path(s.executable).parent_path();
+        if (bin.has_parent_path()) add((bin.parent_path() / "share" / "kelmosa").string());
+    }
+    if (is_set(s.xdg_data_home)) {
+        add_xdg(s.xdg_data_home);
+    } else if (is_set(s.home)) {
+        add_xdg(without_trailing_slash(s.home) + "/.local/share");
+    }
+    std::string dirs = is_set(s.xdg_data_dirs) ? s.xdg_data_dirs : "/usr/local/share/:/usr/share/";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t colon = dirs.find(':', start);
+        if (colon == std::string::npos) colon = dirs.size();
+        add_xdg(dirs.substr(start, colon - start));
+        start = colon + 1;
+    }
+    add(s.compiled_in);
+    return list;
+}
+
+DataFolderSources process_data_folder_sources() {
+    DataFolderSources s;
+    s.kelmosa_data = std::getenv("KELMOSA_DATA");
+    s.xdg_data_home = std::getenv("XDG_DATA_HOME");
+    s.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");
+    s.home = std::getenv("HOME");
+    std::error_code error;
+    s.executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    s.start_folder = std::filesystem::current_path(error).string();
+    s.compiled_in = KELMOSA_DATA_DIR;
+    return s;
+}
+
+void set_data_folders(std::vector<std::string> list) { folders = std::move(list); }
+
+const std::vector<std::string>& data_folder_list() { return folders; }

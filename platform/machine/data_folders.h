@@ -1,0 +1,27 @@
+// Where the title art and the sample pictures are looked for, after the current
+// folder: the folders an installed KELMOSA reads its data from, in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct DataFolderSources {
+    const char* kelmosa_data = nullptr;    // $KELMOSA_DATA
+    const char* xdg_data_home = nullptr;   // $XDG_DATA_HOME
+    const char* xdg_data_dirs = nullptr;   // $XDG_DATA_DIRS
+    const char* home = nullptr;            // $HOME, for XDG_DATA_HOME's default
+    std::string executable;                // the program's own path, empty if unknown
+    std::string start_folder;              // where KELMOSA was started, for relative names
+    std::string compiled_in;               // the data folder of the install the build was for
+};
+
+// The data folders in the order they are searched, each once, with no trailing slash.
+std::vector<std::string> data_folders(const DataFolderSources& sources);
+
+// The sources as this process sees them: its environment, /proc/self/exe, its
+// current folder and the compiled-in folder.
+DataFolderSources process_data_folder_sources();
+
+// The folders the read path searches. Set once at start-up, before any file is read.
+void set_data_folders(std::vector<std::string> folders);
+const std::vector<std::string>& data_folder_list();
