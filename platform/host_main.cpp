@@ -1,11 +1,18 @@
 // The process's entry point: the host's command line, the host, then the program.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/lifecycle.h"
 #include "platform/machine.h"
+#include "platform/machine/data_folders.h"
 #include "platform/options.h"
+#include "platform/pictures_folder.h"
 
 int main(int argc, char** argv) {
     CommandLine line;
@@ -21,6 +28,18 @@ int main(int argc, char** argv) {
     if (line.version) {
         std::puts("kelmosa 1.0.0");
         return 0;
+    }
+    set_data_folders(data_folders(process_data_folder_sources()));
+    if (line.pictures_folder) line.folder = process_pictures_folder();
+    if (!line.folder.empty()) {
+        // the script and the trace were named from where kelmosa was typed
+        HeadlessOptions& files = line.headless_options;
+        if (!files.script_path.empty()) files.script_path = std::filesystem::absolute(files.script_path).string();
+        if (!files.trace_path.empty()) files.trace_path = std::filesystem::absolute(files.trace_path).string();
+        if (chdir(line.folder.c_str()) != 0) {
+            std::fprintf(stderr, "kelmosa: cannot work in %s: %s\n", line.folder.c_str(), std::strerror(errno));
+            return 2;
+        }
     }
     std::unique_ptr<Host> host = line.headless ? make_headless_host(line.headless_options, error)
                                                : make_window_host(line.window_options, error);

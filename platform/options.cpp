@@ -14,10 +14,13 @@ bool parse_int(const char* text, int low, int high, int& value) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: kelmosa [--scale N] [--square-pixels] [--scaling MODE] [--fullscreen] [--mute] [--volume N]\n"
-           "       kelmosa --headless --script FILE [--trace FILE]\n"
+    return "usage: kelmosa [--dir FOLDER | --pictures-folder] [--scale N] [--square-pixels] [--scaling MODE]\n"
+           "               [--fullscreen] [--mute] [--volume N]\n"
+           "       kelmosa [--dir FOLDER] --headless --script FILE [--trace FILE]\n"
            "       kelmosa --help | --version\n"
            "\n"
+           "  --dir FOLDER     run as if started in FOLDER: saves land there\n"
+           "  --pictures-folder  run in your pictures folder, or your home without one\n"
            "  --scale N        a window of N x 320 by N x 240, or N x 200 with --square-pixels\n"
            "                   (1 to 16, at most the screen; default: as large as fits)\n"
            "  --square-pixels  show square pixels instead of the VGA monitor's 4:3\n"
@@ -56,6 +59,16 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
             const char* v = value(arg);
             if (v == nullptr) return false;
             line.headless_options.trace_path = v;
+        } else if (std::strcmp(arg, "--dir") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) return false;
+            if (v[0] == '\0') {
+                error = "--dir takes a folder, not an empty name";
+                return false;
+            }
+            line.folder = v;
+        } else if (std::strcmp(arg, "--pictures-folder") == 0) {
+            line.pictures_folder = true;
         } else if (std::strcmp(arg, "--scale") == 0) {
             const char* v = value(arg);
             if (v == nullptr) return false;
@@ -101,6 +114,10 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
         }
     }
     if (line.help || line.version) return true;
+    if (line.pictures_folder && !line.folder.empty()) {
+        error = "--dir and --pictures-folder name two folders; give one";
+        return false;
+    }
     if (line.headless && line.headless_options.script_path.empty()) {
         error = "--headless needs --script FILE";
         return false;

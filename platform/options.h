@@ -10,6 +10,8 @@ struct CommandLine {
     bool headless = false;
     bool help = false;
     bool version = false;
+    std::string folder;        // --dir: run as if started there
+    bool pictures_folder = false;  // --pictures-folder: run in the user's pictures folder
     HeadlessOptions headless_options;
     WindowOptions window_options;
 };
