@@ -1,5 +1,6 @@
 # The title art and the sample pictures, drawn at build time from the text sources
-# in assets/art and written into the run folder beside where the program runs.
+# in assets/art and written into the run folder beside where the program runs, and
+# into a data folder of their own that installs: saves in the run folder never do.
 
 # The writers are the tool's, not the program's; the tests link them too.
 set(KELMOSA_ART_WRITER_SOURCES
@@ -19,15 +20,18 @@ set(KELMOSA_ART_FILES
   kelmosa.vek dog1.spr dog2.spr wal.spr press.spr hungry.spr made.spr zzz.spr
   sheet.pcx yard.pcx)
 list(TRANSFORM KELMOSA_ART_FILES PREPEND ${KELMOSA_RUN_DIR}/ OUTPUT_VARIABLE KELMOSA_ART_OUTPUTS)
+set(KELMOSA_DATA_BUILD_DIR ${CMAKE_BINARY_DIR}/data)
+list(TRANSFORM KELMOSA_ART_FILES PREPEND ${KELMOSA_DATA_BUILD_DIR}/ OUTPUT_VARIABLE KELMOSA_DATA_OUTPUTS)
 
 file(GLOB KELMOSA_ART_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.txt)
 add_custom_command(
-  OUTPUT ${KELMOSA_ART_OUTPUTS}
+  OUTPUT ${KELMOSA_ART_OUTPUTS} ${KELMOSA_DATA_OUTPUTS}
   COMMAND make_title_art ${CMAKE_SOURCE_DIR}/assets/art/title_art.txt ${KELMOSA_RUN_DIR} ${KELMOSA_ART_FILES}
+  COMMAND make_title_art ${CMAKE_SOURCE_DIR}/assets/art/title_art.txt ${KELMOSA_DATA_BUILD_DIR} ${KELMOSA_ART_FILES}
   DEPENDS make_title_art ${KELMOSA_ART_SOURCES}
   COMMENT "Drawing the title art and the samples into ${KELMOSA_RUN_DIR}"
   VERBATIM)
-add_custom_target(kelmosa_title_art ALL DEPENDS ${KELMOSA_ART_OUTPUTS})
+add_custom_target(kelmosa_title_art ALL DEPENDS ${KELMOSA_ART_OUTPUTS} ${KELMOSA_DATA_OUTPUTS})
 
 # The window's icon: the title's dog, compiled into the window host.
 add_executable(make_window_icon

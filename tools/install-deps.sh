@@ -9,9 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
   xvfb xdotool x11-utils xauth python3 imagemagick
   clang libclang-rt-dev
+  scdoc lintian desktop-file-utils appstream dpkg-dev fakeroot file
 )
 if [ "${1:-}" = "--run-only" ]; then
-  packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev libbenchmark-dev libsdl2-image-dev)
+  packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev libbenchmark-dev libsdl2-image-dev scdoc)
 fi
 
 missing=()

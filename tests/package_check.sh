@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the .deb and holds it to Debian's and the desktop's validators: its listed
+# contents, lintian with no errors, desktop-file-validate, appstreamcli and man.
+#
+# usage: bash tests/package_check.sh
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+deb=$(bash "$top/tools/package.sh" | tail -n 1)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "package_check: $*" >&2; exit 1; }
+
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$scratch/contents"
+expected=(
+  /usr/bin/kelmosa
+  /usr/share/kelmosa/kelmosa.vek
+  /usr/share/kelmosa/{dog1,dog2,wal,press,hungry,made,zzz}.spr
+  /usr/share/kelmosa/sheet.pcx /usr/share/kelmosa/yard.pcx
+  /usr/share/applications/org.kelmosa.Kelmosa.desktop
+  /usr/share/metainfo/org.kelmosa.Kelmosa.metainfo.xml
+  /usr/share/icons/hicolor/{48x48,128x128,256x256}/apps/org.kelmosa.Kelmosa.png
+  /usr/share/man/man1/kelmosa.1.gz
+  /usr/share/doc/kelmosa/copyright /usr/share/doc/kelmosa/changelog.gz
+)
+if grep -q '^/usr/bin/kelmosa-cut$' "$scratch/contents"; then expected+=(/usr/share/man/man1/kelmosa-cut.1.gz); fi
+for f in "${expected[@]}"; do
+  grep -qx "$f" "$scratch/contents" || fail "the package lacks $f"
+done
+! grep -v '^/usr/' "$scratch/contents" | grep -q . || fail "files outside /usr: $(grep -v '^/usr/' "$scratch/contents")"
+
+dpkg-deb -x "$deb" "$scratch/root"
+root="$scratch/root"
+for program in "$root"/usr/bin/*; do
+  file -b "$program" | grep -q ', stripped' || fail "$program is not stripped"
+done
+dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "no shared-library dependencies filled in"
+
+desktop-file-validate "$root"/usr/share/applications/*.desktop
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml > "$scratch/appstream" \
+  || { cat "$scratch/appstream"; fail "appstreamcli found errors"; }
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  warnings=$(man --warnings -l "$page" 2>&1 > /dev/null)
+  [ -z "$warnings" ] || fail "man warns about $(basename "$page"): $warnings"
+done
+# Errors fail the run; warnings and the rest are shown.
+status=0
+lintian --fail-on error --tag-display-limit 0 "$deb" > "$scratch/lintian" 2>&1 || status=$?
+grep -v '^running with root privileges' "$scratch/lintian" || true
+[ "$status" -eq 0 ] || fail "lintian found errors"
+echo "package_check: ok, $(basename "$deb")"

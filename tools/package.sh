@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds KELMOSA's .deb in build-deb/, for /usr, and prints the package's path.
+# Arguments go to cmake's configure step.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KELMOSA_PACKAGE_DIR:-$top/build-deb}"
+bash "$top/tools/install-deps.sh"
+# Debian's own hardening flags. With them GCC 12 warns that the PCX reader's refill
+# may move 2^63 bytes or more, which it cannot: its input never ends before it starts.
+# Installing builds only what installs, not the tests.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -Wno-error=stringop-overflow" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DKELMOSA_BENCH=OFF "$@" > /dev/null
+targets=(kelmosa kelmosa_title_art kelmosa_install_files)
+if grep -q '^kelmosa-cut:' <(cmake --build "$build" --target help 2>/dev/null); then targets+=(kelmosa-cut); fi
+cmake --build "$build" --target "${targets[@]}"
+(cd "$build" && cpack -G DEB > cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
+ls "$build"/kelmosa_*.deb
