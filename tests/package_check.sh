@@ -33,6 +33,12 @@ root="$scratch/root"
 for program in "$root"/usr/bin/*; do
   file -b "$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
+# Unpacked anywhere, the packaged program finds its data beside itself.
+mkdir "$scratch/empty"
+printf 'wait 2000\nshot title.png\ntap Esc\nwait 3500\ndown Alt\ndown X\nwait 100\nup X\nup Alt\n' > "$scratch/script"
+(cd "$scratch/empty" && env -u KELMOSA_DATA XDG_DATA_HOME="$scratch/none" XDG_DATA_DIRS="$scratch/none" \
+  "$root/usr/bin/kelmosa" --headless --script "$scratch/script" > /dev/null) || fail "the packaged kelmosa failed"
+cmp "$scratch/empty/title.png" "$(dirname "$deb")/packaging/title.png" || fail "the unpacked program's title differs"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "no shared-library dependencies filled in"
 
 desktop-file-validate "$root"/usr/share/applications/*.desktop

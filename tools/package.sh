@@ -5,12 +5,12 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KELMOSA_PACKAGE_DIR:-$top/build-deb}"
 bash "$top/tools/install-deps.sh"
-# Debian's own hardening flags. With them GCC 12 warns that the PCX reader's refill
-# may move 2^63 bytes or more, which it cannot: its input never ends before it starts.
-# Installing builds only what installs, not the tests.
+# Debian's own flags, hardening included, and as Debian builds: warnings do not stop
+# the build, since GCC 12 under _FORTIFY_SOURCE warns falsely inside the standard
+# library's copies. Installing builds only what installs, not the tests.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -Wno-error=stringop-overflow" \
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -Wno-error" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DKELMOSA_BENCH=OFF "$@" > /dev/null
 targets=(kelmosa kelmosa_title_art kelmosa_install_files)
