@@ -95,6 +95,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${KELMOSA_PACKAGING_DIR}/chang
 add_custom_target(kelmosa_install_files ALL DEPENDS
   ${KELMOSA_ICON_OUTPUTS} ${KELMOSA_PACKAGING_DIR}/title.png ${KELMOSA_MAN_OUTPUTS}
   ${KELMOSA_PACKAGING_DIR}/changelog.gz)
+# Everything the install copies, for a build that makes nothing else (tools/package.sh).
+add_custom_target(kelmosa_installables)
+add_dependencies(kelmosa_installables kelmosa kelmosa_title_art kelmosa_install_files)
+if(TARGET kelmosa-cut)
+  add_dependencies(kelmosa_installables kelmosa-cut)
+endif()
 
 # The .deb: built for /usr (configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the
 # compiled-in data folder is the one the package fills; tools/package.sh does).

@@ -13,8 +13,6 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PRE
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -Wno-error" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DKELMOSA_BENCH=OFF "$@" > /dev/null
-targets=(kelmosa kelmosa_title_art kelmosa_install_files)
-if grep -q '^kelmosa-cut:' <(cmake --build "$build" --target help 2>/dev/null); then targets+=(kelmosa-cut); fi
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" --target kelmosa_installables
 (cd "$build" && cpack -G DEB > cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 ls "$build"/kelmosa_*.deb
