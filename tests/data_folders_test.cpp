@@ -96,6 +96,7 @@ TEST(ReadPath, CurrentFolderFirstThenTheDataFoldersInOrder) {
         {"no data folders set", {"a/pic.pcx"}, false, "pic.pcx", ""},
         {"a name with a folder in it is not looked for in the data folders", {"a/sub/pic.pcx"}, true,
          "sub/pic.pcx", ""},
+        {"nor one with a DOS folder", {"a/sub/pic.pcx"}, true, "sub\\pic.pcx", ""},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);

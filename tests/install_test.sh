@@ -73,8 +73,9 @@ up Alt
 # The reference: the build's own binary in its run folder, reading nothing new there.
 ref="$scratch/ref"
 mkdir "$ref"
-(cd "$run_dir" && "$binary" --headless --script /dev/stdin --trace /dev/null > /dev/null \
-    <<< "${title//shot /shot $ref/}${load//shot /shot $ref/}$quit") || fail "the build's kelmosa failed in $run_dir"
+printf '%s' "${title//shot /shot $ref/}${load//shot /shot $ref/}$quit" > "$scratch/ref-script"
+(cd "$run_dir" && "$binary" --headless --script "$scratch/ref-script" > /dev/null) \
+    || fail "the build's kelmosa failed in $run_dir"
 
 empty="$scratch/empty"
 mkdir "$empty"
