@@ -22,7 +22,10 @@ expected=(
   /usr/share/man/man1/kelmosa.1.gz
   /usr/share/doc/kelmosa/copyright /usr/share/doc/kelmosa/changelog.gz
 )
-if grep -q '^/usr/bin/kelmosa-cut$' "$scratch/contents"; then expected+=(/usr/share/man/man1/kelmosa-cut.1.gz); fi
+grep -qx /usr/bin/kelmosa-cut "$scratch/contents" || [ ! -d "$top/cut" ] || fail "the package lacks kelmosa-cut"
+for source in "$top"/docs/man/*.1.scd; do
+  expected+=("/usr/share/man/man1/$(basename "$source" .scd).gz")
+done
 for f in "${expected[@]}"; do
   grep -qx "$f" "$scratch/contents" || fail "the package lacks $f"
 done
