@@ -29,20 +29,22 @@ shot_of() {
     echo "$file"
 }
 
-# check_window NAME WIDTHxHEIGHT BLOCKxBLOCK LEFT TOP [kelmosa arguments...]: the window
-# of that size shows each screen pixel as a block of that size, the frame's top-left
-# corner at LEFT,TOP and black around it. The title animates, so the window is read
-# between two shots that agree; a few tries find such a moment.
+# check_window NAME WIDTHxHEIGHT BLOCKxBLOCK LEFT TOP [VAR=value...] [-- kelmosa
+# arguments...]: the window of that size shows each screen pixel as a block of that
+# size, the frame's top-left corner at LEFT,TOP and black around it. With $KEYS set,
+# those keys are pressed first. The title animates, so the window is read between two
+# shots that agree; a few tries find such a moment.
 check_window() {
     local name=$1 size=$2 block=$3 left=$4 top=$5
     shift 5
     local dir="$scratch/$name"
-    start_program "$dir" -- "$@"
+    start_program "$dir" "$@"
     local window
     window=$(find_window)
     [ -n "$window" ] || { fail "$name: no window appeared: $(cat "$dir/.stderr")"; return; }
     local n=0 tries=0 matched=""
     sleep 0.5
+    [ -n "${KEYS:-}" ] && xdotool key --window "$window" $KEYS && sleep 0.3
     while [ -z "$matched" ] && [ "$tries" -lt 8 ] && running; do
         tries=$((tries + 1))
         xdotool key --window "$window" F12
@@ -72,8 +74,13 @@ check_window() {
 }
 
 # 960x720 at 4:3: three across would need four down, so two by two, letterboxed.
-check_window integer 960x720 640x400 160 160 --scale 3 --scaling integer
+check_window integer 960x720 640x400 160 160 -- --scale 3 --scaling integer
 # Sharp at a whole multiple is the same whole blocks.
-check_window sharp 960x600 960x600 0 0 --scale 3 --square-pixels
+check_window sharp 960x600 960x600 0 0 -- --scale 3 --square-pixels
+# The same through SDL's renderer, as on a machine with a GPU.
+check_window renderer 960x720 640x400 160 160 SDL_RENDER_DRIVER=software -- --scale 3 --scaling integer
+# With no window manager here, Alt+Enter cannot make the window fullscreen; the frame
+# must still fit the window as it stands, not the screen.
+KEYS=alt+Return check_window fullscreen 960x720 640x400 160 160 -- --scale 3 --scaling integer
 
 finish "window scaling test passed"
