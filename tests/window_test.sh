@@ -49,12 +49,9 @@ PY
 }
 
 # ---- A whole run: Enter ends the title, Alt+X ends point mode. ----
-# The host's own choice of renderer, which under Xvfb tries GL first and finds
-# Mesa's software GL. That driver leaks a little and unloads itself before a leak
-# checker looks, so no suppression can name it: in a sanitizer build, this run
-# checks no leaks. The run after it loads no GL and does.
+# The host's own choice of drawing: Xvfb offers GL no GPU, so no GL is loaded.
 dir1="$scratch/run"
-start_program "$dir1" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+start_program "$dir1"
 window=$(find_window)
 if [ -z "$window" ]; then
     running && fail "no window titled KELMOSA appeared"
