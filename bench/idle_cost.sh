@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the window host costs in CPU time under Xvfb, itself and the X server drawing
 # it: the same frame copied onto the screen at every refresh (still), a loop that only
-# waits for a key (wait), a crosshair and status line moving at every refresh as while
-# an arrow is held (moving), and a frame that changes whole at every refresh
+# waits for a key (wait), a counted wait as the title's (count), a crosshair and
+# status line moving at every refresh as while an arrow is held (moving), and a
+# frame that changes whole at every refresh
 # (changing). First at the default window size on 1280x800, with sound and without
 # (--mute: no sound device at all, to show what the sound thread takes); then muted,
 # in a window filling a 1920x1080 and a 3840x2160 screen, as fullscreen would. Aims:
@@ -96,6 +97,7 @@ start_xvfb 1280x800
 measure still -
 measure still - --mute
 measure wait -
+measure count -
 measure moving - --mute
 measure changing -
 measure changing - --mute

@@ -2,7 +2,8 @@
 // idle_cost.sh can measure what the host costs: the same frame copied onto the
 // screen at every refresh (still), a frame that changes at every refresh
 // (changing), a crosshair and a status line that move at every refresh as while an
-// arrow is held (moving), or a loop that only waits for a key (wait).
+// arrow is held (moving), a loop that only waits for a key (wait), or
+// a counted wait as the title's (count).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,9 +41,10 @@ int main(int argc, char** argv) {
     const bool known = argc >= 3 && (std::strcmp(argv[1], "still") == 0 ||
                                      std::strcmp(argv[1], "wait") == 0 ||
                                      std::strcmp(argv[1], "changing") == 0 ||
-                                     std::strcmp(argv[1], "moving") == 0);
+                                     std::strcmp(argv[1], "moving") == 0 ||
+                                     std::strcmp(argv[1], "count") == 0);
     if ((argc != 3 && !mute) || !known) {
-        std::fprintf(stderr, "usage: idle_driver still|changing|moving|wait SECONDS [--mute]\n");
+        std::fprintf(stderr, "usage: idle_driver still|changing|moving|wait|count SECONDS [--mute]\n");
         return 2;
     }
     const std::string state = argv[1];
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
         while (machine_now() < end) {
             if (state == "wait") {
                 poll_point();
+                continue;
+            }
+            if (state == "count") {
+                count_point();
                 continue;
             }
             if (state == "changing") fill_pattern(frame, ++shift);

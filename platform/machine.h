@@ -23,6 +23,9 @@ constexpr MachineTime refresh_time(std::int64_t n) { return n * SECOND / REFRESH
 enum class TypedText { from_keys, from_host };
 
 void machine_attach(Host* host, TypedText typed = TypedText::from_keys);
+// The machine reads a host's next_deadline() again after each of its calls to the
+// host. A host whose deadline moves at any other moment calls this.
+void machine_deadline_changed();
 Host* machine_host();
 MachineTime machine_now();
 

@@ -33,9 +33,9 @@ TEST(Dac, SetPaletteWaitsForTheRetraceAndLoadsAll768Steps) {
     std::uint8_t table[768];
     for (int i = 0; i < 768; ++i) table[i] = static_cast<std::uint8_t>((i * 7) & 0xFF);
     poll_point();  // somewhere between two refreshes
-    const std::uint64_t refreshes = static_cast<std::uint64_t>(host.refreshes);
+    const MachineTime next_refresh = refresh_time(machine_now() * REFRESH_HZ / SECOND + 1);
     set_palette(table);
-    EXPECT_GT(static_cast<std::uint64_t>(host.refreshes), refreshes);  // it waited for a retrace
+    EXPECT_GE(machine_now(), next_refresh);  // it waited for a retrace
     for (int i = 0; i < 768; ++i) ASSERT_EQ(machine_dac()[i], table[i] & 0x3F) << i;
     EXPECT_EQ(host.events.back(), "palette");
 }

@@ -184,7 +184,9 @@ TEST(WindowKeys, TrackerTurnsEventsIntoCodesAndHostKeys) {
         for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
             const Step& step = sequence.steps[i];
             const Event& e = step.event;
-            const KeyboardTracker::Result r = tracker.key(e.scancode, e.keycode, e.down, e.repeat, e.alt);
+            // A frame between every two events: no break is held back.
+            const KeyMoment at{static_cast<MachineTime>(i) * MS, i};
+            const KeyboardTracker::Result r = tracker.key(e.scancode, e.keycode, e.down, e.repeat, e.alt, at);
             EXPECT_EQ(r.action, step.action) << sequence.name << ", step " << i + 1;
             EXPECT_EQ(r.bytes, step.bytes) << sequence.name << ", step " << i + 1;
         }
@@ -193,18 +195,148 @@ TEST(WindowKeys, TrackerTurnsEventsIntoCodesAndHostKeys) {
 
 TEST(WindowKeys, LosingFocusReleasesEveryKeyThatIsDown) {
     KeyboardTracker tracker;
-    tracker.key(SDL_SCANCODE_LALT, SDLK_LALT, DOWN, false, true);
-    tracker.key(SDL_SCANCODE_UP, SDLK_UP, DOWN, false, true);
-    tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, DOWN, false, true);  // Alt+Enter: kept back
-    tracker.key(SDL_SCANCODE_X, SDLK_x, DOWN, false, true);
-    tracker.key(SDL_SCANCODE_X, SDLK_x, UP, false, true);
+    const KeyMoment at{};
+    const KeyMoment later{MS, 1};
+    tracker.key(SDL_SCANCODE_LALT, SDLK_LALT, DOWN, false, true, at);
+    tracker.key(SDL_SCANCODE_UP, SDLK_UP, DOWN, false, true, at);
+    tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, DOWN, false, true, at);  // Alt+Enter: kept back
+    tracker.key(SDL_SCANCODE_X, SDLK_x, DOWN, false, true, at);
+    tracker.key(SDL_SCANCODE_X, SDLK_x, UP, false, true, later);
     // In the order of SDL's scan codes: the grey Up, then Alt.
     EXPECT_EQ(tracker.release_all(), (std::vector<std::uint8_t>{0xE0, 0xC8, 0xB8}));
     // Nothing is down any more: the ups that follow are dropped, and the next press
     // of Enter is the machine's again.
-    EXPECT_EQ(tracker.key(SDL_SCANCODE_UP, SDLK_UP, UP, false, false).action, A::none);
-    EXPECT_EQ(tracker.key(SDL_SCANCODE_LALT, SDLK_LALT, UP, false, false).action, A::none);
-    EXPECT_EQ(tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, UP, false, false).action, A::none);
-    EXPECT_EQ(tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, DOWN, false, false).bytes,
+    EXPECT_EQ(tracker.key(SDL_SCANCODE_UP, SDLK_UP, UP, false, false, later).action, A::none);
+    EXPECT_EQ(tracker.key(SDL_SCANCODE_LALT, SDLK_LALT, UP, false, false, later).action, A::none);
+    EXPECT_EQ(tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, UP, false, false, later).action, A::none);
+    EXPECT_EQ(tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, DOWN, false, false, later).bytes,
               (std::vector<std::uint8_t>{0x1C}));
+}
+
+namespace {
+// A scripted session of SDL key events against the tracker, as the window host
+// runs it: events come in at time points, and at each one what is due goes out.
+struct Moment {
+    const char* what;  // "down KEY", "up KEY", "repeat KEY", or "point": a time point
+    MachineTime at;
+    std::uint64_t frames;
+    std::vector<std::uint8_t> bytes;  // what goes to the keyboard controller then
+};
+
+struct Script {
+    const char* name;
+    std::vector<Moment> moments;
+};
+
+struct NamedKey {
+    const char* name;
+    SDL_Scancode scancode;
+    SDL_Keycode keycode;
+};
+constexpr NamedKey NAMED_KEYS[] = {
+    {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT},  {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN},
+    {"KeypadLeft", SDL_SCANCODE_KP_4, SDLK_KP_4}, {"Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT},
+    {"RightShift", SDL_SCANCODE_RSHIFT, SDLK_RSHIFT}, {"S", SDL_SCANCODE_S, SDLK_s},
+};
+
+NamedKey key_named(const std::string& name) {
+    for (const NamedKey& k : NAMED_KEYS) {
+        if (name == k.name) return k;
+    }
+    ADD_FAILURE() << "no key " << name;
+    return {"", SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN};
+}
+
+std::vector<std::uint8_t> run(KeyboardTracker& tracker, const Moment& m) {
+    const KeyMoment at{m.at, m.frames};
+    const std::string what = m.what;
+    std::vector<std::uint8_t> out;
+    if (what != "point") {
+        const std::size_t space = what.find(' ');
+        const std::string kind = what.substr(0, space);
+        const NamedKey k = key_named(what.substr(space + 1));
+        out = tracker.key(k.scancode, k.keycode, kind != "up", kind == "repeat", false, at).bytes;
+    }
+    const std::vector<std::uint8_t> due = tracker.due(at);
+    out.insert(out.end(), due.begin(), due.end());
+    return out;
+}
+
+constexpr std::uint8_t E0 = 0xE0;
+}  // namespace
+
+// Taps shorter than a frame, and Shift with an arrow, frame by frame.
+TEST(WindowKeys, TapsAndShiftStepsKeepToFrames) {
+    const Script scripts[] = {
+        {"a 2 ms tap is held for one frame",
+         {{"down S", 0, 5, {0x1F}},
+          {"up S", 2 * MS, 5, {}},
+          {"point", 14 * MS, 5, {}},  // the frame has not been copied yet
+          {"point", 15 * MS, 6, {0x9F}}}},
+        {"a press across a frame breaks at once",
+         {{"down S", 0, 5, {0x1F}}, {"up S", 90 * MS, 11, {0x9F}}, {"point", 100 * MS, 12, {}}}},
+        {"pressed again before a frame saw the first: break, then make",
+         {{"down S", 0, 5, {0x1F}}, {"up S", MS, 5, {}}, {"down S", 2 * MS, 5, {0x9F, 0x1F}},
+          {"up S", 3 * MS, 5, {}}, {"point", 15 * MS, 6, {0x9F}}}},
+        {"Shift+arrow: the make for one frame, then the break, however long it is held",
+         {{"down Shift", 0, 0, {0x2A}},
+          {"down Right", 10 * MS, 1, {E0, 0x4D}},
+          {"point", 14 * MS, 1, {}},
+          {"point", 28 * MS, 2, {E0, 0xCD}},
+          {"repeat Right", 100 * MS, 7, {}},  // the host's own repeat is not a step
+          {"up Right", 200 * MS, 14, {}},
+          {"point", 214 * MS, 15, {}}}},
+        {"Shift+arrow steps never run into each other: a frame with the arrow up between",
+         {{"down RightShift", 0, 0, {0x36}},
+          {"down Right", MS, 1, {E0, 0x4D}},
+          {"up Right", 2 * MS, 1, {}},
+          {"down Right", 3 * MS, 1, {}},
+          {"up Right", 4 * MS, 1, {}},
+          {"point", 14 * MS, 2, {E0, 0xCD}},
+          {"point", 28 * MS, 3, {E0, 0x4D}},
+          {"point", 42 * MS, 4, {E0, 0xCD}},
+          {"point", 56 * MS, 5, {}}}},
+        {"Shift+arrow held: steps after the typematic delay, then at its rate",
+         {{"down Shift", 0, 0, {0x2A}},
+          {"down KeypadLeft", 0, 0, {0x4B}},
+          {"point", 20 * MS, 1, {0xCB}},
+          {"point", TYPEMATIC_DELAY - MS, 17, {}},
+          {"point", TYPEMATIC_DELAY, 17, {0x4B}},
+          {"point", TYPEMATIC_DELAY + 15 * MS, 18, {0xCB}},
+          {"point", TYPEMATIC_DELAY + TYPEMATIC_PERIOD, 21, {0x4B}},
+          {"up KeypadLeft", TYPEMATIC_DELAY + TYPEMATIC_PERIOD + 5 * MS, 21, {}},
+          {"point", TYPEMATIC_DELAY + TYPEMATIC_PERIOD + 15 * MS, 22, {0xCB}},
+          {"point", TYPEMATIC_DELAY + 3 * TYPEMATIC_PERIOD, 30, {}}}},
+        {"Shift let go stops the repeat; Shift itself reached the machine",
+         {{"down Shift", 0, 0, {0x2A}},
+          {"down Down", 0, 0, {E0, 0x50}},
+          {"point", 15 * MS, 1, {E0, 0xD0}},
+          {"up Shift", 100 * MS, 7, {0xAA}},
+          {"point", TYPEMATIC_DELAY, 17, {}},
+          {"point", TYPEMATIC_DELAY + TYPEMATIC_PERIOD, 21, {}}}},
+        {"a plain arrow keeps its make until it is let go",
+         {{"down Right", 0, 0, {E0, 0x4D}},
+          {"repeat Right", TYPEMATIC_DELAY, 17, {E0, 0x4D}},
+          {"point", TYPEMATIC_DELAY + 15 * MS, 18, {}},
+          {"up Right", 300 * MS, 21, {E0, 0xCD}}}},
+    };
+    for (const Script& script : scripts) {
+        KeyboardTracker tracker;
+        for (std::size_t i = 0; i < script.moments.size(); ++i) {
+            EXPECT_EQ(run(tracker, script.moments[i]), script.moments[i].bytes)
+                << script.name << ", moment " << i + 1 << " (" << script.moments[i].what << ")";
+        }
+    }
+}
+
+TEST(WindowKeys, LosingFocusEndsATapAndAStepAtOnce) {
+    KeyboardTracker tracker;
+    tracker.key(SDL_SCANCODE_S, SDLK_s, DOWN, false, false, {0, 0});
+    tracker.key(SDL_SCANCODE_S, SDLK_s, UP, false, false, {MS, 0});  // its break held back
+    tracker.key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, DOWN, false, false, {MS, 0});
+    tracker.key(SDL_SCANCODE_UP, SDLK_UP, DOWN, false, false, {MS, 0});
+    EXPECT_EQ(tracker.due({MS, 0}), (std::vector<std::uint8_t>{E0, 0x48}));
+    EXPECT_EQ(tracker.release_all(), (std::vector<std::uint8_t>{0x9F, 0xAA, E0, 0xC8}));
+    EXPECT_EQ(tracker.due({20 * MS, 1}), std::vector<std::uint8_t>{});
+    EXPECT_EQ(tracker.next_due(), INT64_MAX);
 }

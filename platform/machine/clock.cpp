@@ -1,6 +1,7 @@
 // The machine's clock. Time passes only at the time points the program reaches;
-// at each, queued key bytes are handed to vector 9, and every display refresh on
-// the way is shown by the host.
+// at each, queued key bytes are handed to vector 9. A display refresh shows the
+// screen as it stands at the first time point after it, so that a frame copied at a
+// refresh, and what is printed straight after it, are on the display from then on.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -15,11 +16,16 @@ TypedText typed_text = TypedText::from_keys;  // the host's, so a reset keeps it
 MachineTime now = 0;
 std::int64_t next_refresh = 1;  // index of the first refresh after `now`
 std::uint64_t frames_presented = 0;
+bool refresh_due = false;       // a refresh has passed that the host has not shown yet
+// Before this machine time no refresh, host deadline or key byte is due, as far as
+// the clock knows: the short time points only add up until then.
+MachineTime quiet_until = 0;
 }  // namespace
 
 void machine_attach(Host* host, TypedText typed) {
     attached_host = host;
     typed_text = typed;
+    quiet_until = 0;
 }
 Host* machine_host() { return attached_host; }
 bool host_posts_text() { return typed_text == TypedText::from_host; }
@@ -32,6 +38,8 @@ void machine_reset() {
     now = 0;
     next_refresh = 1;
     frames_presented = 0;
+    refresh_due = false;
+    quiet_until = 0;
     reset_keyboard_controller();
     reset_system_keyboard();
     reset_console();
@@ -42,24 +50,43 @@ void machine_reset() {
 void machine_stop(int status) { throw MachineStop{status}; }
 
 void advance_to(MachineTime target) {
+    if (refresh_due) {
+        refresh_due = false;
+        attached_host->refresh(last_refresh_time());
+    }
     for (;;) {
         const MachineTime refresh = refresh_time(next_refresh);
         const MachineTime deadline = std::max(attached_host->next_deadline(), now);
         const MachineTime step = std::min({target, refresh, deadline});
         now = step;
         if (step == refresh) {
+            // Nothing has run since the last refresh: it showed what this one would.
+            if (refresh_due) attached_host->refresh(last_refresh_time());
             ++next_refresh;
-            attached_host->refresh(now);
+            refresh_due = true;
             attached_host->poll(now);
         } else if (step == deadline) {
             attached_host->poll(now);
         }
         deliver_keyboard_interrupts();
-        if (now >= target && attached_host->next_deadline() > now) return;
+        if (now >= target) {
+            const MachineTime next = attached_host->next_deadline();
+            if (next > now) {
+                const bool quiet = !refresh_due && !keyboard_input_waiting();
+                quiet_until = quiet ? std::min(refresh_time(next_refresh), next) : 0;
+                return;
+            }
+        }
     }
 }
 
-void trace_event(std::string_view event) { attached_host->trace(now, event); }
+void quiet_stretch_ends() { quiet_until = 0; }
+void machine_deadline_changed() { quiet_until = 0; }
+
+void trace_event(std::string_view event) {
+    quiet_until = 0;  // a host may plan new deadlines on what it sees
+    attached_host->trace(now, event);
+}
 
 void screen_copy_begins() { advance_to(refresh_time(next_refresh)); }
 
@@ -70,8 +97,20 @@ void screen_copy_ends() {
     trace_event(line);
 }
 
-void count_point() { advance_to(now + COUNT_TIME); }
-void poll_point() { advance_to(now + POLL_TIME); }
+// The fast path of the short time points, the same as advance_to while no refresh,
+// host deadline or key byte is due: time only adds up. Counted waits pass hundreds
+// of thousands of these a second.
+void short_time_point(MachineTime length) {
+    const MachineTime target = now + length;
+    if (target < quiet_until) {
+        now = target;
+        return;
+    }
+    advance_to(target);
+}
+
+void count_point() { short_time_point(COUNT_TIME); }
+void poll_point() { short_time_point(POLL_TIME); }
 void delay_ms(int milliseconds) { advance_to(now + std::max(0, milliseconds) * MS); }
 
 std::string trace_quote(std::string_view text) {

@@ -40,10 +40,16 @@ void reset_keyboard_controller() {
     vectors_ready = false;
 }
 
-void machine_post_key_byte(std::uint8_t byte) { queue.push_back({false, byte}); }
+void machine_post_key_byte(std::uint8_t byte) {
+    queue.push_back({false, byte});
+    quiet_stretch_ends();
+}
 void machine_post_text(char character) {
     queue.push_back({true, static_cast<std::uint8_t>(character)});
+    quiet_stretch_ends();
 }
+
+bool keyboard_input_waiting() { return !queue.empty(); }
 
 std::uint8_t keyboard_data_port() { return data_latch; }
 void pic_end_of_interrupt() { irq_in_service = false; }

@@ -11,6 +11,9 @@
 // on the way to show the display and take input.
 void advance_to(MachineTime target);
 void trace_event(std::string_view event);
+// Something the short time points' fast path does not watch has changed (a key
+// byte was queued): the next one goes the whole way.
+void quiet_stretch_ends();
 // The time of the last refresh at or before now.
 MachineTime last_refresh_time();
 // Whether the attached host posts typed characters itself (TypedText::from_host).
@@ -21,6 +24,8 @@ constexpr std::uint16_t KEYBOARD_DATA_PORT = 0x60;
 constexpr std::uint16_t PIC_COMMAND_PORT = 0x20;
 constexpr std::uint8_t PIC_END_OF_INTERRUPT = 0x20;  // non-specific EOI, to the command port
 void deliver_keyboard_interrupts();
+// True while key bytes wait in the queue.
+bool keyboard_input_waiting();
 std::uint8_t keyboard_data_port();
 void pic_end_of_interrupt();
 

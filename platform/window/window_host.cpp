@@ -1,6 +1,6 @@
 // The window host: the machine's display in an SDL window, its speaker on the sound
-// card and the keyboard as scan codes, all in real time. The machine's refreshes are
-// the host's heartbeat: it sleeps there until the wall clock catches up.
+// card and the keyboard as scan codes, all in real time. At each of the machine's
+// refreshes and deadlines the host sleeps until the wall clock catches up.
 #include "platform/window/window_host.h"
 
 #include <SDL.h>
@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "platform/machine.h"
 #include "platform/png_shot.h"
@@ -41,26 +40,24 @@ public:
         SDL_Quit();
     }
 
-    MachineTime next_deadline() override { return INT64_MAX; }
-    void poll(MachineTime) override {}
+    MachineTime next_deadline() override { return keys_.next_due(); }
 
-    void refresh(MachineTime now) override {
-        // While the window would show nothing new, every other refresh goes by without
-        // waking up: half the wake-ups, and a key waits two refreshes at most.
-        const bool unchanged = machine_video_mode() != MODE_13H || !display_->shown() ||
-                               display_->shows_already(machine_screen(), machine_dac());
-        if (unchanged && !skipped_last_) {
-            skipped_last_ = true;
-            return;
-        }
-        skipped_last_ = false;
+    // Machine time has reached `now`: wait for the wall clock to reach it, taking
+    // input as it comes, so that a key reaches the machine at the first time point
+    // after it arrives.
+    void poll(MachineTime now) override {
         wait_for(now);
-        take_events();
+        display_->hide_still_pointer();
         if (closing_) machine_stop(0);
+        post(keys_.due(moment(now)));
         if (title_message_ && Clock::now() >= title_message_until_) {
             title_message_ = false;
             display_->set_title(TITLE);
         }
+    }
+
+    // The screen as it stands at the first time point after a refresh.
+    void refresh(MachineTime) override {
         if (machine_video_mode() == MODE_13H) display_->show_frame(machine_screen(), machine_dac());
     }
 
@@ -74,7 +71,9 @@ public:
     }
 
 private:
-    // Sleeps until the wall clock reaches machine time `now`.
+    // Sleeps until the wall clock reaches machine time `now`, waking for each event
+    // on the way. One wake-up a refresh, to the nearest millisecond: SDL's waits take
+    // no finer time.
     void wait_for(MachineTime now) {
         const Clock::time_point wall = Clock::now();
         if (!anchored_) {
@@ -82,47 +81,56 @@ private:
             anchor_ = wall - std::chrono::nanoseconds(now);
         }
         const Clock::time_point due = anchor_ + std::chrono::nanoseconds(now);
-        if (wall - due > std::chrono::nanoseconds(MAX_LAG)) {
-            anchor_ = wall - std::chrono::nanoseconds(now);
-            return;
+        if (wall - due > std::chrono::nanoseconds(MAX_LAG)) anchor_ = wall - std::chrono::nanoseconds(now);
+        now_ = now;
+        SDL_Event event;
+        while (!closing_) {
+            const auto left = std::chrono::round<std::chrono::milliseconds>(due - Clock::now());
+            if (left.count() <= 0) {
+                while (SDL_PollEvent(&event) != 0) take_event(event);
+                break;
+            }
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count())) == 0) break;
+            take_event(event);
         }
-        if (due > wall) std::this_thread::sleep_until(due);
     }
 
-    void take_events() {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            switch (event.type) {
-                case SDL_QUIT:
-                    closing_ = true;
-                    break;
-                case SDL_WINDOWEVENT:
-                    window_event(event.window);
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP:
-                    key_event(event.key);
-                    break;
-                case SDL_TEXTINPUT:
-                    if (!display_->shown()) break;
-                    for (const char* c = event.text.text; *c != '\0'; ++c) {
-                        if (*c >= ' ' && *c <= '~') machine_post_text(*c);
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    display_->pointer_moved();
-                    break;
-                case SDL_RENDER_TARGETS_RESET:
-                    display_->needs_redraw();
-                    break;
-                case SDL_RENDER_DEVICE_RESET:
-                    display_->device_reset();
-                    break;
-                default:
-                    break;
-            }
+    KeyMoment moment(MachineTime now) const { return {now, machine_frames_presented()}; }
+
+    void post(const std::vector<std::uint8_t>& bytes) {
+        for (const std::uint8_t byte : bytes) machine_post_key_byte(byte);
+    }
+
+    void take_event(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                closing_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                window_event(event.window);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                key_event(event.key);
+                break;
+            case SDL_TEXTINPUT:
+                if (!display_->shown()) break;
+                for (const char* c = event.text.text; *c != '\0'; ++c) {
+                    if (*c >= ' ' && *c <= '~') machine_post_text(*c);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                display_->pointer_moved();
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                display_->needs_redraw();
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                display_->device_reset();
+                break;
+            default:
+                break;
         }
-        display_->hide_still_pointer();
     }
 
     void window_event(const SDL_WindowEvent& event) {
@@ -148,25 +156,22 @@ private:
         if (!display_->shown()) return;
         const KeyboardTracker::Result r =
             keys_.key(event.keysym.scancode, event.keysym.sym, event.type == SDL_KEYDOWN, event.repeat != 0,
-                      (event.keysym.mod & KMOD_ALT) != 0);
+                      (event.keysym.mod & KMOD_ALT) != 0, moment(now_));
+        post(r.bytes);
         switch (r.action) {
-            case KeyboardTracker::Action::post:
-                for (const std::uint8_t byte : r.bytes) machine_post_key_byte(byte);
-                break;
             case KeyboardTracker::Action::save_shot:
                 save_shot();
                 break;
             case KeyboardTracker::Action::toggle_fullscreen:
                 display_->toggle_fullscreen();
                 break;
+            case KeyboardTracker::Action::post:
             case KeyboardTracker::Action::none:
                 break;
         }
     }
 
-    void release_all_keys() {
-        for (const std::uint8_t byte : keys_.release_all()) machine_post_key_byte(byte);
-    }
+    void release_all_keys() { post(keys_.release_all()); }
 
     void save_shot() {
         std::string name;
@@ -193,8 +198,8 @@ private:
     std::unique_ptr<SpeakerSound> sound_;
     bool anchored_ = false;
     Clock::time_point anchor_;  // the wall time of machine time 0
+    MachineTime now_ = 0;  // the time point being waited for
     bool closing_ = false;
-    bool skipped_last_ = false;
     KeyboardTracker keys_;
     bool title_message_ = false;
     Clock::time_point title_message_until_;

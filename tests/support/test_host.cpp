@@ -15,10 +15,12 @@ TestHost::~TestHost() { machine_attach(nullptr); }
 
 void TestHost::post_at(MachineTime at, std::vector<std::uint8_t> bytes) {
     postings_.emplace(std::max(at, machine_now()), Posting{std::move(bytes), {}});
+    machine_deadline_changed();
 }
 
 void TestHost::post_text_at(MachineTime at, const std::string& text) {
     postings_.emplace(std::max(at, machine_now()), Posting{{}, text});
+    machine_deadline_changed();
 }
 
 MachineTime TestHost::next_deadline() {
