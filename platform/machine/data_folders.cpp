@@ -1,7 +1,5 @@
 #include "platform/machine/data_folders.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
