@@ -80,7 +80,7 @@ printf '%s' "${title//shot /shot $ref/}${load//shot /shot $ref/}$quit" > "$scrat
 empty="$scratch/empty"
 mkdir "$empty"
 run "$empty" "$title$load$save$quit"
-cmp "$empty/title.png" "$ref/title.png" || fail "the installed title differs from the run folder's"
+cmp "$empty/title.png" "$ref/title.png" || fail "the installed title differs from the run folder's (a save there under a title name changes it)"
 grep -q ' open sheet.pcx ok$' "$scratch/trace" || fail "L could not read sheet.pcx from the data folder"
 cmp "$empty/loaded.png" "$ref/loaded.png" || fail "the sample loaded differs from the run folder's"
 [ -s "$empty/dog1.spr" ] || fail "the save did not land in the folder KELMOSA started in"
