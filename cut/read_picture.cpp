@@ -1,5 +1,6 @@
 #include "cut/read_picture.h"
 
+#include <map>
 #include <sstream>
 
 #include "cut/failure.h"
@@ -91,13 +92,22 @@ PictureKind picture_kind(const std::string& path, const Bytes& file) {
 }
 
 Picture read_picture(const std::string& path, const ReadOptions& options) {
-    const Bytes file = read_input(path);
+    Bytes file = read_input(path);
+    // A cut list reads one sheet for many lines: a file read as before, the same way
+    // and as strictly, is decoded (and warned about) once.
+    std::string key = resolve_path(path) + (options.frame ? "\n1" : "\n0") + (strict_now() ? "1" : "0");
+    if (options.palette != nullptr) key.append(options.palette->rgb.begin(), options.palette->rgb.end());
+    static std::map<std::string, std::pair<Bytes, Picture>> decoded;
+    const auto found = decoded.find(key);
+    if (found != decoded.end() && found->second.first == file) return found->second.second;
+    Picture picture;
     switch (picture_kind(path, file)) {
-    case PictureKind::png: return read_png(path, file, options.palette);
-    case PictureKind::pcx: return read_pcx(path, file, options.frame);
-    case PictureKind::sprite: return read_sprite(path, file, options);
+    case PictureKind::png: picture = read_png(path, file, options.palette); break;
+    case PictureKind::pcx: picture = read_pcx(path, file, options.frame); break;
+    case PictureKind::sprite: picture = read_sprite(path, file, options); break;
     }
-    throw Failure(path, "not a picture");
+    decoded[key] = {std::move(file), picture};
+    return picture;
 }
 
 Palette read_palette_file(const std::string& path) {

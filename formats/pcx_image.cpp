@@ -16,22 +16,37 @@ bool pcx_has_scan_lines(const std::uint8_t* header) {
 
 std::size_t decode_pcx_image(const std::uint8_t* file, std::size_t size, int width, int height, int bytes_per_line,
                              std::uint8_t* out) {
-    const std::uint64_t total = std::uint64_t(bytes_per_line) * std::uint64_t(height);
-    std::uint64_t produced = 0;
+    // where the next decoded byte goes: a scan line, and a place within it
+    int row = 0;
+    int column = 0;
     std::size_t at = HEADER_BYTES;
     bool ran_out = false;
-    while (produced < total) {
+    const auto store = [&](std::uint8_t value, int count) {
+        while (count > 0 && row < height) {
+            const int n = std::min(count, bytes_per_line - column);
+            if (out != nullptr && column < width) {
+                std::memset(out + std::size_t(row) * width + column, value, std::min(n, width - column));
+            }
+            column += n;
+            count -= n;
+            if (column == bytes_per_line) {
+                column = 0;
+                ++row;
+            }
+        }
+    };
+    while (row < height) {
         if (at >= size) {
+            // once the data is used up, the rest of the picture is colour 255
             if (out != nullptr) {
-                for (; produced < total; ++produced) {
-                    const std::uint64_t column = produced % bytes_per_line;
-                    if (column < std::uint64_t(width)) out[produced / bytes_per_line * width + column] = 0xFF;
+                for (; row < height; ++row, column = 0) {
+                    if (column < width) std::memset(out + std::size_t(row) * width + column, 0xFF, width - column);
                 }
             }
             return size + 1;
         }
         std::uint8_t value = file[at++];
-        std::uint64_t count = 1;
+        int count = 1;
         if (value >= 0xC0) {
             count = value & 0x3F;
             // the value of a run cut off by the file's end reads as FFh
@@ -39,16 +54,7 @@ std::size_t decode_pcx_image(const std::uint8_t* file, std::size_t size, int wid
             value = ran_out ? 0xFF : file[at];
             ++at;
         }
-        while (count > 0 && produced < total) {
-            const std::uint64_t column = produced % bytes_per_line;
-            const std::uint64_t n = std::min<std::uint64_t>(count, bytes_per_line - column);
-            if (out != nullptr && column < std::uint64_t(width)) {
-                std::memset(out + produced / bytes_per_line * width + column, value,
-                            std::min<std::uint64_t>(n, width - column));
-            }
-            produced += n;
-            count -= n;
-        }
+        store(value, count);
     }
     return ran_out ? size + 1 : at;
 }
