@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the readers' libFuzzer targets with clang in a build folder of their own and
-# runs each for a while on a copy of its seed corpus. Fails on any crash, leaving the
-# input that caused it in the build folder's fuzz-artifacts.
+# Builds the readers' libFuzzer targets (PCX, sprite, and kelmosa-cut's PNG) with
+# clang in a build folder of their own and runs each for a while on a copy of its
+# seed corpus. Fails on any crash, leaving the input that caused it in the build
+# folder's fuzz-artifacts.
 #   tests/fuzz/run_fuzzers.sh [seconds per fuzzer, default 60]
 # KELMOSA_FUZZ_BUILD names the build folder (default: build-fuzz in the sources).
 set -euo pipefail
@@ -13,14 +14,14 @@ compiler=$(command -v clang++-14 || command -v clang++)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELMOSA_FUZZ=ON -DKELMOSA_BENCH=OFF >/dev/null
-ninja -C "$build" pcx_fuzz sprite_fuzz
+ninja -C "$build" pcx_fuzz sprite_fuzz png_fuzz
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 status=0
 # -max_len: a whole 320x200 picture is about 64 KB, and inputs must grow past the
 # reader's 16 KiB input chunk
-for reader in pcx sprite; do
+for reader in pcx sprite png; do
   corpus=$(mktemp -d)
   log=$(mktemp)
   cp "$root/tests/fuzz/corpus/$reader/"* "$corpus/"

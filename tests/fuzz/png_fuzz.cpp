@@ -1,0 +1,51 @@
+// Each input is a PNG for kelmosa-cut's reader, read as it is and again with a
+// palette to map colours to. It must be refused with a Failure or read whole; what
+// is read must write back out and read again to the same indices and palette.
+#include <cstdint>
+#include <cstdlib>
+
+#include "cut/failure.h"
+#include "cut/png_read.h"
+#include "cut/png_write.h"
+
+namespace {
+// Up to this many pixels; larger pictures only cost time, as the reader's own limit
+// is tested elsewhere.
+constexpr std::uint64_t LARGEST_FUZZED_PIXELS = 1 << 20;
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Every colour of an 8-bit grey level, and a few more, so some colour files map.
+Palette greys() {
+    Palette p;
+    for (int i = 0; i < 256; ++i) p.rgb[i * 3] = p.rgb[i * 3 + 1] = p.rgb[i * 3 + 2] = static_cast<std::uint8_t>(i);
+    return p;
+}
+
+void check(const Picture& p) {
+    if (p.width < 1 || p.height < 1 || p.pixels.size() != std::size_t(p.width) * p.height) std::abort();
+    if (!p.has_palette) std::abort();
+    for (const std::uint8_t index : p.pixels) {
+        if (index >= p.palette.entries) std::abort();
+    }
+    const Bytes again = png_file(p, -1);
+    const Picture back = read_png("again", again, nullptr);
+    if (back.width != p.width || back.height != p.height || back.pixels != p.pixels) std::abort();
+    if (back.palette.rgb != p.palette.rgb || back.palette.entries != 256) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size >= 24 && std::uint64_t(be32(data + 16)) * be32(data + 20) > LARGEST_FUZZED_PIXELS) return -1;
+    const Bytes file(data, data + size);
+    static const Palette palette = greys();
+    for (const Palette* map_to : {static_cast<const Palette*>(nullptr), &palette}) {
+        try {
+            check(read_png("input", file, map_to));
+        } catch (const Failure&) {
+        }
+    }
+    return 0;
+}
