@@ -1,8 +1,15 @@
 // The whole-file replace on its own: what a new name gets, what an abandoned
-// replacement leaves, and a disk with room for the new bytes only in place.
+// replacement leaves, left temporary names, a file system without unnamed files,
+// and a disk with room for the new bytes only in place.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +26,8 @@
 #include "support/run_binary.h"
 
 namespace {
+namespace fs = std::filesystem;
+
 std::size_t entries(const std::string& folder) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
                                                   std::filesystem::directory_iterator()));
@@ -99,5 +109,82 @@ TEST(FileReplace, ADiskWithRoomOnlyInPlaceIsWrittenInPlace) {
     });
     if (result == 77) GTEST_SKIP() << "cannot mount a small file system here (needs root and mount rights)";
     EXPECT_EQ(result, 0) << "1: the first write failed, 2: the replace failed, 3: wrong bytes or a file left";
+}
+
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) out.insert(entry.path().filename());
+    return out;
+}
+
+// What a killed save leaves: its new file under a temporary name. The next save into
+// the folder removes it, but not one that a running save holds, nor a name of the
+// user's that only looks alike.
+TEST(FileReplace, TheNextSaveRemovesTemporaryNamesThatKilledSavesLeft) {
+    ScratchDir dir;
+    dir.write(".kelmosa-left0ne", {1});
+    dir.write(".kelmosa-held0ne", {2});
+    dir.write(".kelmosa-longer-name", {3});
+    fs::create_directory(dir.file(".kelmosa-folder1"));
+    const int held = open(dir.file(".kelmosa-held0ne").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const std::vector<std::uint8_t> bytes = {9};
+    EXPECT_TRUE(write_whole_file(dir.file("a.spr"), bytes.data(), bytes.size()));
+    close(held);
+    EXPECT_EQ(names_in(dir.path),
+              (std::set<std::string>{".kelmosa-held0ne", ".kelmosa-longer-name", ".kelmosa-folder1", "a.spr"}));
+}
+
+// Runs `body` in a child in which the kernel refuses unnamed files, as some file
+// systems do.
+int without_unnamed_files(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+            // openat's flags: refuse the bit that O_TMPFILE adds to O_DIRECTORY
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            _exit(77);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(FileReplace, WithoutUnnamedFilesAShortNameBesideStandsIn) {
+    ScratchDir dir;
+    dir.write("f.spr", {'O', 'L', 'D'});
+    chmod(dir.file("f.spr").c_str(), 0640);
+    const std::string name = dir.file("f.spr");
+    const int result = without_unnamed_files([&] {
+        if (open(dir.path.c_str(), O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP) return 1;
+        const std::vector<std::uint8_t> bytes(1000, 'n');
+        FileReplacement r;
+        if (!replace_begin(name, r) || r.in_place) return 2;
+        // the new file stands beside the old one under a short name until it is whole
+        const std::set<std::string> during = names_in(dir.path);
+        if (during.size() != 2 || !during.contains("f.spr")) return 3;
+        for (const std::string& n : during) {
+            if (n != "f.spr" && (n.size() != 16 || n.rfind(".kelmosa-", 0) != 0)) return 4;
+        }
+        return replace_finish(r, bytes.data(), bytes.size()) ? 0 : 5;
+    });
+    if (result == 77) GTEST_SKIP() << "cannot install a seccomp filter here";
+    ASSERT_EQ(result, 0) << "1: O_TMPFILE not refused, 2: no replacement beside, 3/4: not one short name, "
+                            "5: the replace failed";
+    EXPECT_EQ(dir.read("f.spr"), std::vector<std::uint8_t>(1000, 'n'));
+    struct stat info {};
+    ASSERT_EQ(stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(names_in(dir.path), std::set<std::string>{"f.spr"});
 }
 }  // namespace
