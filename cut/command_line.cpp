@@ -13,7 +13,7 @@
 #include "cut/file_io.h"
 
 namespace {
-constexpr const char* VERSION = "1.0.0";
+constexpr const char* VERSION = KELMOSA_VERSION;
 
 std::vector<int> numbers_in(const std::string& option, const std::string& text, const std::string& separators,
                             const std::string& shape) {
