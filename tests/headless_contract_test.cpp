@@ -89,7 +89,7 @@ TEST(CommandLine, UnknownOptionsAndBadValuesExit2WithTheUsage) {
     ScratchDir dir;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--frobnicate"}, {"--volume", "200"}, {"--scale", "x"},
-          {"--headless"}, {"--script", "a"}, {"--headless", "--script", "a", "--mute"}}) {
+          {"--scaling", "bilinear"}, {"--headless"}, {"--script", "a"}, {"--headless", "--script", "a", "--mute"}}) {
         const RunResult run = run_kelmosa_args(dir, args);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_NE(run.err.find("usage: kelmosa"), std::string::npos) << args[0];
