@@ -165,6 +165,7 @@ void expect_mode_and_owner(const struct stat& s, mode_t mode, const Account& own
 const std::string NAME_247(247, 'a');
 const std::string NAME_250(250, 'b');
 const std::string NAME_255(255, 'c');
+const std::string NAME_256(256, 'd');
 
 Account the_nobody() {
     Account a;
@@ -274,6 +275,12 @@ std::vector<FileCase> file_cases() {
              EXPECT_TRUE(S_ISLNK(o.info("f.spr").st_mode));
              EXPECT_EQ(o.bytes("real/new.spr"), o.saved());
          }},
+        {"symlink_loop_as_load_name", Use::load, Who::self,
+         [](const Folder& f) {
+             fs::create_symlink("b.pcx", f.at("a.pcx"));
+             fs::create_symlink("a.pcx", f.at("b.pcx"));
+         },
+         "a.pcx", "open a.pcx missing", untouched},
         {"symlink_loop", Use::save, Who::self,
          [](const Folder& f) {
              fs::create_symlink("b.spr", f.at("a.spr"));
@@ -316,6 +323,8 @@ std::vector<FileCase> file_cases() {
          "create " + NAME_250 + " ok", saved_new(NAME_250)},
         {"name_of_255_bytes", Use::save, Who::self, [](const Folder& f) { f.dir.write(NAME_255, OLD); }, NAME_255,
          "create " + NAME_255 + " ok", saved_new(NAME_255)},
+        {"name_of_256_bytes", Use::save, Who::self, nothing, NAME_256, "create " + NAME_256 + " failed",
+         [](const Outcome& o) { EXPECT_EQ(o.names(), with_picture({})); }},
 
         // DOS names: any case, and backslashes.
         {"upper_case_save_over_lower_case_file", Use::save, Who::self,
