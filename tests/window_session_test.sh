@@ -99,7 +99,9 @@ hold_until "$STATUS_ROW" "the box to deepen" Down
 then_changes "$BOX_CORNER" "the box to turn blue" key space    # confirmed, back at the anchor
 hold_until "$SAVE_PROMPT" "the save prompt" s                  # saved where it was stretched
 xdotool type --window "$window" --delay 40 "pipe"
-then_changes "$SAVE_PROMPT" "save mode after saving to a FIFO" key Return
+then_changes "$SAVE_PROMPT" "the prompt to go after saving to a FIFO" key Return
+# the preview has no status line; save mode's own pass, with the keyboard back, does
+wait_for "save mode's status line after the failed save" lit "$STATUS_ROW"
 then_changes "$SAVE_PROMPT" "the save prompt again" key s
 xdotool type --window "$window" --delay 40 "cut.spr"
 key Return
