@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.version) {
-        std::puts("kelmosa 1.0.0");
+        std::puts("kelmosa " KELMOSA_VERSION);
         return 0;
     }
     set_data_folders(data_folders(process_data_folder_sources()));

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever KELMOSA's build and tests need that this Debian
-# machine lacks. Uses sudo when not run as root.
+# Installs, with apt-get, whatever KELMOSA needs that this Debian machine lacks, for
+# one use: run (build and start the program), test (and run every test, the default),
+# package (build the .deb and validate it) or ci (all of these, the benchmarks and the
+# fuzzers). Uses sudo when not run as root.
+#   tools/install-deps.sh [run|test|package|ci]
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
-  xvfb xdotool x11-utils xauth python3 imagemagick
-  clang libclang-rt-dev
-  scdoc lintian desktop-file-utils appstream dpkg-dev fakeroot file
-)
-if [ "${1:-}" = "--run-only" ]; then
-  packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev libbenchmark-dev libsdl2-image-dev scdoc)
-fi
+# Every use builds the program, so each needs `run` and its own packages.
+run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev scdoc)
+test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick)
+package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
+ci=(libbenchmark-dev libsdl2-image-dev clang libclang-rt-dev)
+
+case "${1:-test}" in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${run[@]}" "${test[@]}") ;;
+  package) packages=("${run[@]}" "${package[@]}") ;;
+  ci) packages=("${run[@]}" "${test[@]}" "${package[@]}" "${ci[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test|package|ci]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KELMOSA_PACKAGE_DIR:-$top/build-deb}"
-bash "$top/tools/install-deps.sh"
+bash "$top/tools/install-deps.sh" package
 # Debian's own flags, hardening included, and as Debian builds: warnings do not stop
 # the build, since GCC 12 under _FORTIFY_SOURCE warns falsely inside the standard
 # library's copies. Installing builds only what installs, not the tests.

@@ -3,8 +3,10 @@
 # sample pictures. Saves land there. Arguments go to kelmosa (try --help).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$top/tools/install-deps.sh" --run-only
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$top/build"
+bash "$top/tools/install-deps.sh" run
+cd "$top"
+# The program and its art only: without the tests, nothing of the test tools is needed.
+cmake --preset default -DBUILD_TESTING=OFF > /dev/null
+cmake --build --preset default --target kelmosa kelmosa_title_art
 cd "$top/build/run"
 exec ../kelmosa "$@"

@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # Builds the readers' libFuzzer targets (PCX, sprite, and kelmosa-cut's PNG) with
-# clang in a build folder of their own and runs each for a while on a copy of its
+# clang (the fuzz preset, in build-fuzz) and runs each for a while on a copy of its
 # seed corpus. Fails on any crash, leaving the input that caused it in the build
 # folder's fuzz-artifacts.
 #   tests/fuzz/run_fuzzers.sh [seconds per fuzzer, default 60]
-# KELMOSA_FUZZ_BUILD names the build folder (default: build-fuzz in the sources).
 set -euo pipefail
 
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${KELMOSA_FUZZ_BUILD:-$root/build-fuzz}
-compiler=$(command -v clang++-14 || command -v clang++)
+build=$root/build-fuzz
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELMOSA_FUZZ=ON -DKELMOSA_BENCH=OFF >/dev/null
-ninja -C "$build" pcx_fuzz sprite_fuzz png_fuzz
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Fails when an #include crosses the layers the README's "Layout" describes, naming
+# the file, the line and the rule.
+#   tools/check-layers.sh [SOURCE_ROOT]
+set -euo pipefail
+root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+cd "$root"
+
+broken=0
+
+# check_files RULE ALLOWED SDL FILE...: every quoted include of each file must
+# match the extended regex ALLOWED; SDL is "sdl" where SDL's headers may be included.
+# A quoted name without a folder is taken as beside the file.
+check_files() {
+    local rule=$1 allowed=$2 sdl=$3
+    shift 3
+    local file number kind name
+    for file in "$@"; do
+        while IFS=: read -r number kind name; do
+            if [ "$kind" = '"' ]; then
+                [[ $name == */* ]] || name="${file%/*}/$name"
+                [[ $name =~ $allowed ]] && continue
+            else
+                [[ $name != SDL* || $sdl == sdl ]] && continue
+            fi
+            echo "$file:$number: includes $name: $rule"
+            broken=1
+        done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" |
+            sed -nE 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"].*/\1:\2:\3/p')
+    done
+}
+
+sources() { find "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort; }
+
+# The program: its own folders, and of the platform only services.h.
+mapfile -t files < <(sources app gfx input formats)
+check_files "the program includes only platform/services.h of the platform, and nothing of SDL" \
+    '^(app|gfx|input|formats)/|^platform/services\.h$' no "${files[@]}"
+
+# The machine: the platform's shared headers and its own folder.
+mapfile -t files < <(sources platform/machine)
+check_files "the machine includes nothing of the program, of a host or of SDL" \
+    '^platform/[^/]+\.h$|^platform/machine/' no "${files[@]}"
+
+# Each host: the platform's shared headers and its own folder, SDL if it likes.
+for host in platform/*/; do
+    host=${host%/}
+    [ "$host" = platform/machine ] && continue
+    mapfile -t files < <(sources "$host")
+    check_files "a host includes only the platform's shared headers and its own folder" \
+        "^platform/[^/]+\\.h\$|^$host/" sdl "${files[@]}"
+done
+
+# The platform's shared files: the hosts' choice and the entry into the program.
+mapfile -t files < <(find platform -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \) ! -name host_main.cpp | sort)
+check_files "the platform's shared files include nothing of the program or of SDL" '^platform/' no "${files[@]}"
+if [ -f platform/host_main.cpp ]; then
+    check_files "the entry point reaches the program only through app/lifecycle.h" \
+        '^platform/|^app/lifecycle\.h$' no platform/host_main.cpp
+fi
+
+# The command-line cutter: the readers and writers, and the careful file replace.
+mapfile -t files < <(sources cut)
+check_files "the cutter includes the formats, the art's writers and platform/file_replace.h, not the machine" \
+    '^(cut|formats|assets)/|^gfx/frame\.h$|^platform/file_replace\.h$' no "${files[@]}"
+
+exit $broken
