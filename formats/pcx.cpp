@@ -3,7 +3,6 @@
 #include "formats/pcx.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "platform/services.h"
@@ -12,8 +11,6 @@ std::uint8_t pcx_header[128];
 
 namespace {
 constexpr std::size_t INPUT_CHUNK = 16384;
-// One turn of the fast loop looks at 8 bytes and the value of a run behind them.
-constexpr std::ptrdiff_t FAST_BYTES = 9;
 
 // The picture data not yet decoded. `source_file` tops it up; it is null for a file
 // held in memory and once the file's end has been reached.
@@ -22,27 +19,21 @@ const std::uint8_t* input;
 const std::uint8_t* input_end;
 std::uint8_t input_buffer[INPUT_CHUNK];
 
-// The visible part of the scan line being decoded, with room for the fast loop's
-// whole-word stores behind its last pixel.
-std::uint8_t line[FRAME_WIDTH + 64];
-
 void top_up_input() {
-    const std::size_t left = static_cast<std::size_t>(input_end - input);
-    std::memmove(input_buffer, input, left);
-    const std::size_t got = read_file(source_file, input_buffer + left, INPUT_CHUNK - left);
+    const std::size_t got = read_file(source_file, input_buffer, INPUT_CHUNK);
     if (got == 0) source_file = nullptr;
     input = input_buffer;
-    input_end = input_buffer + left + got;
+    input_end = input_buffer + got;
 }
 
-bool input_holds(std::ptrdiff_t bytes) {
-    if (input_end - input < bytes && source_file != nullptr) top_up_input();
-    return input_end - input >= bytes;
+bool input_used_up() {
+    if (input == input_end && source_file != nullptr) top_up_input();
+    return input == input_end;
 }
 
 // The decoding never tests for the end of the file on purpose: a byte read past it
 // counts as FFh, a run of 63 pixels of colour 255.
-std::uint8_t next_byte() { return input_holds(1) ? *input++ : 0xFF; }
+std::uint8_t next_byte() { return input_used_up() ? 0xFF : *input++; }
 
 // One item: a single pixel below C0h, else a run whose low 6 bits are the count
 // (0 stores nothing) followed by its value.
@@ -79,78 +70,36 @@ void decode_by_columns(std::int16_t xmax, std::int16_t ymax, FrameBuffer destina
     } while (row <= row_limit);
 }
 
-void fill_rows_from(int row, int last_row, int visible, std::uint8_t colour, FrameBuffer destination) {
-    for (; row <= last_row; ++row) std::memset(destination + row * FRAME_WIDTH, colour, visible);
-}
-
 // The decoded bytes are one stream cut into scan lines of `bytes_per_line`; row r
 // shows the first `visible` bytes of scan line r, and a run goes on across the end
 // of a scan line. So a pad byte, a wide picture or a run across a line end leaves
 // the rows aligned. Once the data is used up the rest of the stream is colour 255.
 void decode_scan_lines(int visible, int bytes_per_line, int last_row, FrameBuffer destination) {
     int row = 0;
-    int position = 0;        // within the scan line
-    std::uint8_t value = 0;  // of the last run
-    for (;;) {
-        while (position < visible) {
-            if (input_holds(FAST_BYTES)) {
-                // Each turn takes the single pixels before the first run byte among the
-                // next 8, then that run; near the end of the data one item at a time.
-                const std::uint8_t* in = input;
-                const std::uint8_t* const end = input_end;
-                int at = position;
-                std::uint8_t run_value = value;
-                while (at < visible && end - in >= FAST_BYTES) {
-                    std::uint64_t chunk;
-                    std::memcpy(&chunk, in, 8);
-                    const std::uint64_t run_bytes = chunk & (chunk << 1) & 0x8080808080808080u;
-                    int literals = (std::endian::native == std::endian::little ? std::countr_zero(run_bytes)
-                                                                                : std::countl_zero(run_bytes)) >> 3;
-                    literals = std::min(literals, visible - at);
-                    std::memcpy(line + at, &chunk, 8);
-                    at += literals;
-                    in += literals;
-                    if (literals == 8 || at == visible) continue;
-                    run_value = in[1];
-                    std::memset(line + at, run_value, 64);
-                    at += in[0] & 0x3F;
-                    in += 2;
-                }
-                input = in;
-                position = at;
-                value = run_value;
-            } else if (input_holds(1)) {
-                int count = 0;
-                read_item(count, value);
-                std::memset(line + position, value, count);
-                position += count;
-            } else {
-                std::memset(line + position, 0xFF, visible - position);
-                std::memcpy(destination + row * FRAME_WIDTH, line, visible);
-                fill_rows_from(row + 1, last_row, visible, 0xFF, destination);
-                return;
+    int column = 0;  // within the scan line
+    while (row <= last_row) {
+        if (input_used_up()) {
+            // every item from here on is a run of colour 255: so is the rest of each row
+            for (; row <= last_row; ++row, column = 0) {
+                if (column < visible) std::memset(destination + row * FRAME_WIDTH + column, 0xFF, visible - column);
+            }
+            return;
+        }
+        int count = 0;
+        std::uint8_t value = 0;
+        read_item(count, value);
+        // an item is stored piece by piece: up to the end of the line's visible part,
+        // up to the end of its hidden rest, and on into the next line
+        while (count > 0 && row <= last_row) {
+            const int piece = std::min(count, (column < visible ? visible : bytes_per_line) - column);
+            if (column < visible) std::memset(destination + row * FRAME_WIDTH + column, value, piece);
+            count -= piece;
+            column += piece;
+            if (column == bytes_per_line) {
+                column = 0;
+                ++row;
             }
         }
-        std::memcpy(destination + row * FRAME_WIDTH, line, visible);
-        if (row == last_row) return;
-        while (position < bytes_per_line) {
-            if (!input_holds(1)) {
-                fill_rows_from(row + 1, last_row, visible, 0xFF, destination);
-                return;
-            }
-            int count = 0;
-            read_item(count, value);
-            position += count;
-        }
-        position -= bytes_per_line;
-        ++row;
-        while (position >= bytes_per_line) {
-            std::memset(destination + row * FRAME_WIDTH, value, visible);
-            if (row == last_row) return;
-            position -= bytes_per_line;
-            ++row;
-        }
-        std::memset(line, value, std::min(position, visible));
     }
 }
 

@@ -10,7 +10,7 @@ set -euo pipefail
 run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev scdoc)
 test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick)
 package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
-ci=(libbenchmark-dev libsdl2-image-dev clang libclang-rt-dev)
+ci=(libbenchmark-dev clang libclang-rt-dev)
 
 case "${1:-test}" in
   run) packages=("${run[@]}") ;;
