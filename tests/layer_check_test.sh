@@ -23,16 +23,16 @@ cases=(
     "platform/options.cpp|#include \"gfx/frame.h\""
     "cut/main.cpp|#include \"platform/machine.h\""
 )
+tree="$scratch/tree"
+mkdir -p "$tree"
+for part in app gfx input formats platform cut; do
+    [ -d "$top/$part" ] && cp -r "$top/$part" "$tree/"
+done
 for case in "${cases[@]}"; do
     file=${case%%|*}
     line=${case#*|}
-    tree="$scratch/tree"
-    rm -rf "$tree"
-    mkdir -p "$tree"
-    for part in app gfx input formats platform cut; do
-        [ -d "$top/$part" ] && cp -r "$top/$part" "$tree/"
-    done
     mkdir -p "$tree/$(dirname "$file")"
+    [ -f "$tree/$file" ] && cp "$tree/$file" "$scratch/kept"
     echo "$line" >>"$tree/$file"
     if bash "$check" "$tree" >"$scratch/out" 2>&1; then
         echo "FAIL: $file with $line passed the check"
@@ -41,6 +41,8 @@ for case in "${cases[@]}"; do
         echo "FAIL: $file with $line failed without naming it: $(cat "$scratch/out")"
         failures=$((failures + 1))
     fi
+    # back as it was, for the next case
+    if [ -f "$scratch/kept" ]; then mv "$scratch/kept" "$tree/$file"; else rm "$tree/$file"; fi
 done
 
 [ "$failures" -eq 0 ] || exit 1

@@ -14,20 +14,19 @@ broken=0
 check_files() {
     local rule=$1 allowed=$2 sdl=$3
     shift 3
+    [ $# -gt 0 ] || return 0
     local file number kind name
-    for file in "$@"; do
-        while IFS=: read -r number kind name; do
-            if [ "$kind" = '"' ]; then
-                [[ $name == */* ]] || name="${file%/*}/$name"
-                [[ $name =~ $allowed ]] && continue
-            else
-                [[ $name != SDL* || $sdl == sdl ]] && continue
-            fi
-            echo "$file:$number: includes $name: $rule"
-            broken=1
-        done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" |
-            sed -nE 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"].*/\1:\2:\3/p')
-    done
+    while IFS=: read -r file number kind name; do
+        if [ "$kind" = '"' ]; then
+            [[ $name == */* ]] || name="${file%/*}/$name"
+            [[ $name =~ $allowed ]] && continue
+        else
+            [[ $name != SDL* || $sdl == sdl ]] && continue
+        fi
+        echo "$file:$number: includes $name: $rule"
+        broken=1
+    done < <(grep -nHE '^[[:space:]]*#[[:space:]]*include' "$@" |
+        sed -nE 's/^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"].*/\1:\2:\3:\4/p')
 }
 
 sources() { find "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort; }
@@ -59,9 +58,10 @@ if [ -f platform/host_main.cpp ]; then
         '^platform/|^app/lifecycle\.h$' no platform/host_main.cpp
 fi
 
-# The command-line cutter: the readers and writers, and the careful file replace.
+# The command-line cutter: the readers and writers, and the platform's careful file
+# opening and replacing (platform/file_*.h), which need no machine.
 mapfile -t files < <(sources cut)
-check_files "the cutter includes the formats, the art's writers and platform/file_replace.h, not the machine" \
-    '^(cut|formats|assets)/|^gfx/frame\.h$|^platform/file_replace\.h$' no "${files[@]}"
+check_files "the cutter includes the formats, the art's writers and platform/file_*.h, not the machine" \
+    '^(cut|formats|assets)/|^gfx/frame\.h$|^platform/file_[a-z_]+\.h$' no "${files[@]}"
 
 exit $broken
