@@ -37,8 +37,21 @@ BOX_CORNER=16x16+312+258       # the box's top-left corner, one pixel up and lef
 
 key() { xdotool key --window "$window" "$@"; }
 
-# What an area of the window shows, as a checksum.
-looks() { import -window "$window" -crop "$1" +repage -depth 8 rgb:- 2>/dev/null | md5sum; }
+# What an area "WxH+X+Y" of the window shows, as a checksum. A capture that comes back
+# short (import can fail while the window is busy) is taken again.
+looks() {
+    local size=${1%%+*}
+    local want=$((${size%x*} * ${size#*x} * 3))
+    for _ in 1 2 3 4 5; do
+        import -window "$window" -crop "$1" +repage -depth 8 "rgb:$scratch/area.rgb" 2>/dev/null
+        if [ "$(stat -c %s "$scratch/area.rgb" 2>/dev/null)" = "$want" ]; then
+            md5sum < "$scratch/area.rgb"
+            return
+        fi
+        sleep 0.05
+    done
+    echo "no capture"
+}
 differs() { [ "$(looks "$1")" != "$2" ]; }
 same() { [ "$(looks "$1")" = "$2" ]; }
 lit() { [ "$(import -window "$window" -crop "$1" +repage -format '%[max]' info: 2>/dev/null)" != 0 ]; }
@@ -69,12 +82,11 @@ then_changes() {
     wait_for "$what" differs "$area" "$before"
 }
 
-# hold_until AREA WHAT KEY...: holds the keys down until AREA changes.
+# hold_until AREA WHAT KEY: holds KEY down until AREA changes.
 hold_until() {
-    local area=$1 what=$2
-    shift 2
-    then_changes "$area" "$what" xdotool keydown --window "$window" "$@"
-    xdotool keyup --window "$window" "$@"
+    local area=$1 what=$2 key=$3
+    then_changes "$area" "$what" xdotool keydown --window "$window" "$key"
+    xdotool keyup --window "$window" "$key"
 }
 
 wait_for "the title's first frame" lit "$WHOLE"
@@ -94,8 +106,9 @@ import -window "$window" -depth 8 "rgb:$scratch/window.rgb" 2>"$scratch/import.l
 
 point_status=$(looks "$STATUS_ROW")  # "X:161 Y:134"
 then_changes "$STATUS_ROW" "the box's status line" key space   # the anchor: 161,134
-hold_until "$STATUS_ROW" "the box to widen" Right
-hold_until "$STATUS_ROW" "the box to deepen" Down
+# ten taps each way, a pixel a tap: an 11x11 box that takes in part of the sleeping dog
+for _ in $(seq 10); do then_changes "$STATUS_ROW" "the box to widen" key Right; done
+for _ in $(seq 10); do then_changes "$STATUS_ROW" "the box to deepen" key Down; done
 then_changes "$BOX_CORNER" "the box to turn blue" key space    # confirmed, back at the anchor
 hold_until "$SAVE_PROMPT" "the save prompt" s                  # saved where it was stretched
 xdotool type --window "$window" --delay 40 "pipe"
