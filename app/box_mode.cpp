@@ -1,5 +1,6 @@
 #include "app/box_mode.h"
 
+#include "app/add16.h"
 #include "app/cursor.h"
 #include "app/save_mode.h"
 #include "gfx/frame.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr std::uint8_t STRETCH_COLOUR = 15;
 constexpr std::uint8_t CONFIRMED_COLOUR = 1;
 constexpr std::int16_t COUNT_WRAP = 10;
-
-std::int16_t at(std::int16_t a, int b) { return static_cast<std::int16_t>(a + b); }
 }  // namespace
 
 void box_mode() {
@@ -35,7 +34,7 @@ void box_mode() {
         // on purpose: the confirming press stays latched, so the box cannot be stretched again
         selection.confirmed = (pressed[KEY_ENTER] != 0 || pressed[KEY_SPACE] != 0) ? 1 : 0;
         if (selection.confirmed == 1) {
-            selection.confirm_count = at(selection.confirm_count, 1);
+            selection.confirm_count = add16(selection.confirm_count, 1);
             // the first moving pass undoes its motion: the box starts where it was stretched
             if (selection.confirm_count == 1) {
                 cursor_x = selection.anchor_x;
@@ -46,16 +45,16 @@ void box_mode() {
                 save_mode();
                 return;
             }
-            draw_box_outline(at(cursor_x, -1), at(cursor_y, -1), at(cursor_x, selection.box_w - 2),
-                             at(cursor_y, selection.box_h - 2), CONFIRMED_COLOUR);
-            // on purpose: printed before the frame copy, which covers it at once, as it always was
+            draw_box_outline(add16(cursor_x, -1), add16(cursor_y, -1), add16(cursor_x, selection.box_w - 2),
+                             add16(cursor_y, selection.box_h - 2), CONFIRMED_COLOUR);
             show_box_status();
         } else {
-            draw_box_outline(at(selection.anchor_x, -1), at(selection.anchor_y, -1), at(cursor_x, -1),
-                             at(cursor_y, -1), STRETCH_COLOUR);
-            // on purpose: printed before the frame copy, which covers it at once, as it always was
+            draw_box_outline(add16(selection.anchor_x, -1), add16(selection.anchor_y, -1), add16(cursor_x, -1),
+                             add16(cursor_y, -1), STRETCH_COLOUR);
             show_stretch_status();
         }
+        // on purpose: copied after the status line is printed, as it always was, so the
+        // display shows each status line over the last pass's frame, a pass ahead of the outline
         copy_frame(screen, work_buffer);
     }
 }

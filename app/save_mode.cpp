@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/add16.h"
 #include "app/box_mode.h"
 #include "app/cursor.h"
 #include "app/wait_counter.h"
@@ -22,7 +23,6 @@ constexpr int FAILURE_HZ = 1000;
 constexpr int TONE_MS = 50;
 constexpr std::int32_t SUCCESS_COUNTS = 115000;
 
-std::int16_t at(std::int16_t a, int b) { return static_cast<std::int16_t>(a + b); }
 
 void beep(int hertz) {
     tone_on(hertz);
@@ -61,7 +61,7 @@ void save_cutout() {
     }
     fill_frame(work_buffer, 0);
     if (have_block && bytes > 0) {
-        put_sprite(at(cursor_x, -1), at(cursor_y, -1), selection.box_w, selection.box_h, work_buffer, cutout);
+        put_sprite(add16(cursor_x, -1), add16(cursor_y, -1), selection.box_w, selection.box_h, work_buffer, cutout);
     }
     copy_frame(screen, work_buffer);
     if (have_block && write_sprite_file(bytes)) {
@@ -98,8 +98,8 @@ void save_mode() {
             selection.confirm_count = 0;
             return;
         }
-        draw_box_outline(at(cursor_x, -1), at(cursor_y, -1), at(cursor_x, selection.box_w - 2),
-                         at(cursor_y, selection.box_h - 2), BOX_COLOUR);
+        draw_box_outline(add16(cursor_x, -1), add16(cursor_y, -1), add16(cursor_x, selection.box_w - 2),
+                         add16(cursor_y, selection.box_h - 2), BOX_COLOUR);
         copy_frame(screen, work_buffer);
         show_box_status();
     }

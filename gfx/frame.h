@@ -1,4 +1,5 @@
-// The 320x200 frames of 8-bit palette indices and every drawing operation on them.
+// The 320x200 frames of 8-bit palette indices and the drawing the program does on them
+// (the rest of the toolkit is in gfx/toolkit.h).
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,4 @@ void put_sprite_window(std::int16_t stride, std::int16_t first_column, std::int1
 void draw_box_outline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                       std::uint8_t colour);
 void fill_frame(FrameBuffer destination, std::uint8_t colour);
-void put_pixel(std::int16_t x, std::int16_t y, std::uint8_t colour, FrameBuffer destination);
-void put_screen_pixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
-void put_block(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-               FrameBuffer destination, const std::uint8_t* source);
-void put_block_masked(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                      FrameBuffer destination, const std::uint8_t* source);
 void fade_palette(std::uint16_t percent);

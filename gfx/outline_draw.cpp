@@ -22,11 +22,3 @@ void draw_box_outline(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::in
         plot_clipped(x2, r, colour);
     }
 }
-
-void put_pixel(std::int16_t x, std::int16_t y, std::uint8_t colour, FrameBuffer destination) {
-    destination[y * FRAME_WIDTH + x] = colour;
-}
-
-void put_screen_pixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
-    screen[y * FRAME_WIDTH + x] = colour;
-}

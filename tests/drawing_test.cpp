@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/frame.h"
+#include "gfx/toolkit.h"
 #include "platform/machine.h"
 #include "support/test_host.h"
 
