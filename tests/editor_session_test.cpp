@@ -352,8 +352,8 @@ TEST(BoxLatches, SInTheStretchPhaseDoesNothingAndSHeldAtTheConfirmSavesTheBoxWhe
     EXPECT_BYTES_EQ(dir.read("s.spr"), expected_file(picture.pixels, boxes[0]));
 }
 
-// Box mode prints its status line before its frame copy, which covers it; save mode
-// prints after, so its line stays up. The two show where a mode begins and ends: box
+// Box mode prints its status line before its frame copy, so the display shows it over
+// the pass before; save mode prints after. The two show where a mode begins and ends: box
 // mode's first line follows point mode's last print, save mode's last line precedes
 // point mode's first.
 TEST(StatusLineOrder, BoxModePrintsBeforeItsFrameAndSaveModeAfter) {

@@ -1,3 +1,4 @@
+// The window's keys: scan code set 1, taps and steps held for a frame, release on focus loss.
 #include <gtest/gtest.h>
 
 #include <cstdint>

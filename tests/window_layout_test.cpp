@@ -1,3 +1,4 @@
+// The window's size and the frame's place and scaling in it, for every scaling mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>

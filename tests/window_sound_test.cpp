@@ -1,3 +1,4 @@
+// The speaker through SDL's audio: silence, the square wave's frequency and its soft edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
