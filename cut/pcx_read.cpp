@@ -58,6 +58,8 @@ PcxFacts pcx_facts(const Bytes& file) {
 
 Picture read_pcx(const std::string& name, const Bytes& file, bool frame) {
     const PcxFacts f = pcx_facts(file);
+    // refused before anything is said of its data
+    if (!frame && f.scan_lines) check_picture_size(name, std::int64_t(f.xmax) + 1, std::int64_t(f.ymax) + 1);
     if (f.manufacturer != 0x0A) warn(name, "manufacturer byte is not 0Ah");
     if (f.encoding != 1) warn(name, "encoding is not 1 (run-length)");
     if (f.bits != 8 || f.planes != 1) {
@@ -71,7 +73,6 @@ Picture read_pcx(const std::string& name, const Bytes& file, bool frame) {
     p.has_palette = true;
     p.palette = file_palette(file);
     const bool fits = f.xmax < FRAME_WIDTH && f.ymax < FRAME_HEIGHT;
-    if (!frame && f.scan_lines) check_picture_size(name, std::int64_t(f.xmax) + 1, std::int64_t(f.ymax) + 1);
     if (frame || !f.scan_lines || fits) {
         if (!frame && !f.scan_lines) {
             warn(name, "its header does not describe its scan lines; read as the editor shows it, 320x200");

@@ -1,6 +1,7 @@
 // kelmosa-cut end to end: the real binary on small pictures, checked by the bytes it
 // writes, what it prints, and its exit status.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -360,6 +361,15 @@ void write_inputs(const ScratchDir& dir) {
     dir.write_text("few.gpl", "GIMP Palette\n0 0 0\n");
     dir.write_text("list.txt", "cut good.pcx --rect 1x1+0+0 -o a.spr\n\ncut good.pcx --box 1,2 -o b.spr\n");
     std::filesystem::create_directory(dir.file("folder"));
+    // headers that claim 16385 pixels across
+    Bytes wide = good;
+    wide[8] = 0x00, wide[9] = 0x40, wide[66] = 0x02, wide[67] = 0x40;  // Xmax 16384, BytesPerLine 16386
+    dir.write("wide.pcx", wide);
+    Bytes tall = png;
+    tall[16] = 0, tall[17] = 0, tall[18] = 0x40, tall[19] = 0x01;  // IHDR width 16385
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, tall.data() + 12, 17));
+    for (int k = 0; k < 4; ++k) tall[29 + k] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+    dir.write("wide.png", tall);
 }
 
 struct BadCase {
@@ -396,6 +406,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "kelmosa-cut: short.pcx: a PCX file that ends inside its header"},
         BadCase{"truncated_pcx_with_strict", {"convert", "cut.pcx", "--strict", "-o", "out.spr"}, 1,
                 "kelmosa-cut: cut.pcx: its picture data ends early; the rest is colour 255 (an error with --strict)"},
+        BadCase{"pcx_wider_than_16384", {"convert", "wide.pcx", "-o", "out.spr"}, 1,
+                "kelmosa-cut: wide.pcx: its header claims 16385x2 pixels, more than the 16384 a side this reads"},
+        BadCase{"png_wider_than_16384", {"convert", "wide.png", "-o", "out.spr"}, 1,
+                "kelmosa-cut: wide.png: its header claims 16385x10 pixels, more than the 16384 a side this reads"},
         BadCase{"truncated_png", {"convert", "cut.png", "-o", "out.spr"}, 1,
                 "kelmosa-cut: cut.png: not a readable PNG: the file ends early"},
         BadCase{"sixteen_bit_png", {"convert", "grey16.png", "-o", "out.spr"}, 1,
@@ -429,6 +443,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"cut_list_with_a_bad_line", {"run", "list.txt"}, 1,
                 "kelmosa-cut: list.txt:3: --box: expected X1,Y1,X2,Y2, not \"1,2\""}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+// The status line's numbers go in as they are, negative ones too, with or without
+// an equals sign; --rect takes ImageMagick's signed places.
+TEST(CutBox, TakesNegativeNumbersAsTheStatusLineShowsThem) {
+    ScratchDir dir;
+    write_map(dir, "s.pcx", {"123", "456", "789"});
+    const Bytes want = sprite_of(3, 3, pixels_of({"...", "...", "..1"}));
+    for (const std::vector<std::string>& how : {std::vector<std::string>{"--box=-1,-1,1,1"},
+                                                std::vector<std::string>{"--box", "-1,-1,1,1"},
+                                                std::vector<std::string>{"--rect", "3x3-2-2"}}) {
+        std::vector<std::string> args = {"cut", "s.pcx", "-o", "c.spr"};
+        args.insert(args.end(), how.begin(), how.end());
+        const RunResult run = run_cutter(dir, args);
+        EXPECT_EQ(run.status, 0) << how[0] << ": " << run.err;
+        EXPECT_TRUE(bytes_match(dir.read("c.spr"), want)) << how[0];
+    }
+}
 
 // ---- warnings ----
 
