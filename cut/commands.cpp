@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "cut/detect.h"
 #include "cut/encode_output.h"
@@ -201,8 +200,7 @@ void trim_command(const TrimOptions& o) {
 void palette_command(const PaletteOptions& o) {
     std::string format = o.format;
     if (format.empty()) {
-        std::string ending = std::filesystem::path(o.out).extension().string();
-        std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string ending = ending_of(o.out);
         if (ending == ".pal") format = "jasc";
         if (ending == ".gpl") format = "gpl";
         if (ending == ".hex") format = "hex";

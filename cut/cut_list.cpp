@@ -1,5 +1,6 @@
 #include "cut/cut_list.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -40,17 +41,23 @@ void run_cut_list(const std::string& path, bool check_only) {
     set_base_folder(folder.empty() ? "." : folder);
     std::istringstream lines(text);
     int number = 0;
+    int commands = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
         const std::string where = path + ":" + std::to_string(number);
         try {
             const std::vector<std::string> words = cut_list_words(line);
-            if (!words.empty()) plan_command(words, true);
+            if (words.empty()) continue;
+            plan_command(words, true);
+            ++commands;
         } catch (const Failure& f) {
             set_base_folder("");
             forget_planned();
             throw Failure(where, f.name.empty() ? f.what() : f.name + ": " + f.what());
         }
+    }
+    if (check_only) {
+        std::printf("%s: %d commands checked, %zu files to write\n", path.c_str(), commands, planned_count());
     }
     try {
         write_planned(check_only);

@@ -9,9 +9,14 @@
 #include "cut/png_write.h"
 #include "formats/sprite.h"
 
-OutputKind output_kind(const std::string& path) {
+std::string ending_of(const std::string& path) {
     std::string ending = std::filesystem::path(path).extension().string();
     std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ending;
+}
+
+OutputKind output_kind(const std::string& path) {
+    const std::string ending = ending_of(path);
     if (ending == ".spr") return OutputKind::sprite;
     if (ending == ".png") return OutputKind::png;
     if (ending == ".pcx") return OutputKind::pcx;

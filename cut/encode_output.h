@@ -8,6 +8,9 @@
 
 enum class OutputKind { sprite, png, pcx, raw };
 
+// A name's ending in lower case, with its dot: ".png".
+std::string ending_of(const std::string& path);
+
 // A usage Failure for any other ending.
 OutputKind output_kind(const std::string& path);
 

@@ -82,6 +82,8 @@ void plan_output(const std::string& path, Bytes bytes) {
     planned.push_back({path, resolve_path(path), std::move(bytes)});
 }
 
+std::size_t planned_count() { return planned.size(); }
+
 void forget_planned() {
     planned.clear();
     planned_at.clear();

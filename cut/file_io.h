@@ -21,6 +21,7 @@ void plan_output(const std::string& path, Bytes bytes);
 // the folders they need. With `check_only`, forgets them without writing.
 void write_planned(bool check_only);
 void forget_planned();
+std::size_t planned_count();
 
 // The one place an output reaches the disk: complete or not at all, keeping the
 // mode of a file it replaces. The error text, or empty on success.

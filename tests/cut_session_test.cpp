@@ -493,6 +493,7 @@ TEST(CutList, RunsFromItsOwnFolderAndLaterLinesReadEarlierOutputs) {
                    "trim out/whole.spr -o \"out/the middle.spr\"\n");
     const RunResult check = run_cutter(dir, {"run", "art/cuts.txt", "--check"});
     EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, "art/cuts.txt: 2 commands checked, 2 files to write\n");
     EXPECT_FALSE(dir.exists("art/out"));
     const RunResult run = run_cutter(dir, {"run", "art/cuts.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
