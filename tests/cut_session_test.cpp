@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/pcx_writer.h"
+#include "assets/sprite_writer.h"
 #include "support/bytes_match.h"
 #include "support/run_binary.h"
 
@@ -42,9 +43,8 @@ void write_map(const ScratchDir& dir, const std::string& name, const std::vector
 }
 
 Bytes sprite_of(int w, int h, const Bytes& pixels) {
-    Bytes out = {static_cast<std::uint8_t>(w & 0xFF), static_cast<std::uint8_t>((w >> 8) & 0xFF),
-                 static_cast<std::uint8_t>(h & 0xFF), static_cast<std::uint8_t>((h >> 8) & 0xFF)};
-    for (const std::uint8_t p : pixels) out.push_back(p);
+    Bytes out = art::sprite_header(w, h);
+    out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
 }
 

@@ -63,16 +63,6 @@ TEST(DataFolderList, OrderDefaultsAndOddValues) {
     }
 }
 
-// The current folder for the length of a test.
-class InFolder {
-public:
-    explicit InFolder(const std::string& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
-    ~InFolder() { fs::current_path(saved_); }
-
-private:
-    fs::path saved_;
-};
-
 struct ReadCase {
     const char* what;
     std::vector<std::string> files;  // "FOLDER/NAME", FOLDER one of cwd, a, b
@@ -110,7 +100,7 @@ TEST(ReadPath, CurrentFolderFirstThenTheDataFoldersInOrder) {
         set_data_folders(c.with_folders ? std::vector<std::string>{scratch.file("a"), scratch.file("b")}
                                         : std::vector<std::string>{});
         {
-            InFolder here(scratch.file("cwd"));
+            CurrentFolder here(scratch.file("cwd"));
             FileHandle* file = open_file_read(c.typed.c_str());
             std::string bytes;
             if (file != nullptr) {
@@ -135,7 +125,7 @@ TEST(ReadPath, ASaveGoesToTheCurrentFolderEvenWhenADataFolderHoldsTheName) {
     TestHost host;
     set_data_folders({scratch.file("a")});
     {
-        InFolder here(scratch.file("cwd"));
+        CurrentFolder here(scratch.file("cwd"));
         FileHandle* file = create_file("dog1.spr");
         ASSERT_NE(file, nullptr);
         write_file(file, "saved", 5);

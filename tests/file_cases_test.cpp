@@ -35,9 +35,7 @@ std::vector<std::uint8_t> picture(int width, int height) {
     return art::pcx_file(width, height, pixels.data(), rgb.data());
 }
 
-std::string skip_title() { return "tap Enter\nwait 3500\ndown Esc\nwait 2 frames\nup Esc\nwait 2 frames\n"; }
 std::string load(const std::string& typed) { return "tap L\nwait 100\ntype " + typed + "\\n\nwait 100\n"; }
-std::string alt_x() { return "down Alt\ndown X\nwait 3 frames\nup X\nup Alt\nwait 100\n"; }
 std::string escaped(std::string typed) {
     std::string out;
     for (const char c : typed) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
@@ -47,10 +45,10 @@ std::string escaped(std::string typed) {
 // Loads the picture, stretches and confirms a box, saves it under `typed`, then
 // again under "ref.spr" from the same place: ref.spr holds the bytes a save writes.
 std::string save_script(const std::string& typed) {
-    return skip_title() + load("pic.pcx") + "tap Space\nwait 2 frames\ndown Right\ndown Down\nwait 5 frames\n" +
+    return SKIP_TITLE + load("pic.pcx") + "tap Space\nwait 2 frames\ndown Right\ndown Down\nwait 5 frames\n" +
            "up Right\nup Down\nwait 2 frames\ntap Space\nwait 2 frames\n" + "down S\nwait 100\nup S\ntype " +
            escaped(typed) + "\\n\nwait 1000\ntap S\nwait 100\ntype ref.spr\\n\nwait 1000\n" +
-           "down Esc\nwait 3 frames\nup Esc\nwait 2 frames\n" + alt_x();
+           "down Esc\nwait 3 frames\nup Esc\nwait 2 frames\n" + QUIT;
 }
 
 struct Account {
@@ -353,8 +351,8 @@ TEST_P(FileCases, OpenOrSaveAsACarefulProgramWould) {
     dir.write("pic.pcx", picture(320, 200));
     c.setup(Folder{dir, user});
     const std::string script = c.use == Use::save   ? save_script(c.typed)
-                               : c.use == Use::load ? skip_title() + load(escaped(c.typed)) + alt_x()
-                                                    : skip_title() + alt_x();
+                               : c.use == Use::load ? SKIP_TITLE + load(escaped(c.typed)) + QUIT
+                                                    : std::string(SKIP_TITLE) + QUIT;
     const RunResult run = run_as(dir, script, c.who == Who::nobody ? &user : nullptr);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> events = run.events();

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/services.h"
 #include "platform/window/window_keys.h"
+#include "support/program_state.h"
 
 namespace {
 struct KeyEvent {
@@ -72,12 +73,8 @@ void run_passes_until(MachineTime end) {
 
 class WindowStepping : public ::testing::Test {
 protected:
-    void SetUp() override {
-        cursor_x = 161;
-        cursor_y = 134;
-        cursor_step = 1;
-    }
-    void TearDown() override { SetUp(); }
+    void SetUp() override { reset_program_state(); }
+    void TearDown() override { reset_program_state(); }
 };
 
 struct PressCase {
