@@ -575,6 +575,35 @@ TEST(PaletteFormats, TheSwatchIsA16By16PngOfEveryIndex) {
     EXPECT_EQ(Bytes(header.begin(), header.begin() + 8), (Bytes{0, 0, 0, 16, 0, 0, 0, 16}));
 }
 
+// A sprite has no palette of its own; every kind of palette file gives it the same.
+TEST(PaletteFiles, PcxPngGimpAndJascAllColourASprite) {
+    ScratchDir dir;
+    const Bytes rgb = palette_with_duplicates();
+    write_map(dir, "p.pcx", {"12"}, rgb);
+    ASSERT_EQ(run_cutter(dir, {"convert", "p.pcx", "-o", "p.png"}).status, 0);
+    ASSERT_EQ(run_cutter(dir, {"palette", "p.pcx", "-o", "p.gpl"}).status, 0);
+    ASSERT_EQ(run_cutter(dir, {"palette", "p.pcx", "-o", "p.pal"}).status, 0);
+    dir.write("s.spr", sprite_of(2, 1, {200, 1}));
+    EXPECT_EQ(run_cutter(dir, {"convert", "s.spr", "-o", "none.png"}).err,
+              "kelmosa-cut: none.png: the input has no palette (a sprite file); give --palette FILE\n");
+    for (const char* palette : {"p.pcx", "p.png", "p.gpl", "p.pal"}) {
+        const RunResult run = run_cutter(dir, {"convert", "s.spr", "--palette", palette, "-o", "out.png"});
+        ASSERT_EQ(run.status, 0) << palette << ": " << run.err;
+        EXPECT_EQ(chunk(dir.read("out.png"), "PLTE"), rgb) << palette;
+    }
+}
+
+TEST(Info, ShowsASpritesSizeWordsAndWhatFollowsItsPixels) {
+    ScratchDir dir;
+    Bytes sprite = sprite_of(2, 1, {7, 8});
+    sprite.push_back(0);  // a byte behind the pixels, which the editor ignores
+    dir.write("s.spr", sprite);
+    const RunResult run = run_cutter(dir, {"info", "s.spr"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "file: s.spr\nbytes: 7\nkind: sprite\nsprite_width: 2\nsprite_height: 1\nextra_bytes: 1\n"
+                       "width: 2\nheight: 1\nindices_count: 2\nindices: 7-8\n");
+}
+
 TEST(Info, ShowsThePcxHeaderItsDataAndTheIndicesItUses) {
     ScratchDir dir;
     write_map(dir, "s.pcx", {"1122", "..9."});
