@@ -18,6 +18,10 @@ install(FILES ${KELMOSA_DATA_OUTPUTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/kelmo
 
 # Desktop entry and metainfo.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${KELMOSA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(KELMOSA_METAINFO_CUT "")
+if(TARGET kelmosa-cut)
+  set(KELMOSA_METAINFO_CUT "\n    <binary>kelmosa-cut</binary>")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/${KELMOSA_APP_ID}.metainfo.xml.in
   ${KELMOSA_PACKAGING_DIR}/${KELMOSA_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${KELMOSA_PACKAGING_DIR}/${KELMOSA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
