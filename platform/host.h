@@ -2,12 +2,30 @@
 // (window/, headless/) implements it; only the machine calls it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/video_modes.h"
 
 using MachineTime = std::int64_t;  // nanoseconds since the machine started
+
+// What came of one of the program's file calls, for a host that tells the user.
+struct FileEvent {
+    enum class Kind {
+        opened,      // opened for reading
+        not_opened,  // could not be opened for reading
+        saved,       // created, written and closed whole
+        not_saved,   // could not be created, or not written whole
+    };
+    Kind kind = Kind::opened;
+    std::string_view name = {};             // as the program gave it
+    std::string_view path = {};             // the file used, as opened
+    int error = 0;                          // errno, when it failed
+    std::string_view searched = {};         // not_opened: the folders looked in, ", " between
+    const std::uint8_t* content = nullptr;  // saved: the bytes written
+    std::size_t bytes = 0;
+};
 
 class Host {
 public:
@@ -32,4 +50,8 @@ public:
     // One event of the trace, in the order they happen. Only a host that writes a
     // trace needs it.
     virtual void trace(MachineTime /*now*/, std::string_view /*event*/) {}
+
+    // A file call's outcome, right after its trace event. Only a host that tells
+    // the user needs it.
+    virtual void file_event(const FileEvent& /*event*/) {}
 };

@@ -15,7 +15,7 @@ bool parse_int(const char* text, int low, int high, int& value) {
 
 const char* usage_text() {
     return "usage: kelmosa [--dir FOLDER | --pictures-folder] [--scale N] [--square-pixels] [--scaling MODE]\n"
-           "               [--fullscreen] [--mute] [--volume N]\n"
+           "               [--fullscreen] [--mute] [--volume N] [--quiet]\n"
            "       kelmosa [--dir FOLDER] --headless --script FILE [--trace FILE]\n"
            "       kelmosa --help | --version\n"
            "\n"
@@ -29,6 +29,7 @@ const char* usage_text() {
            "  --fullscreen     start in desktop fullscreen (Alt+Enter toggles it)\n"
            "  --mute           no sound\n"
            "  --volume N       speaker volume in percent (0 to 100; default 50)\n"
+           "  --quiet          no lines in the terminal on what was opened and saved\n"
            "  --headless       no window and no sound: run on a virtual clock\n"
            "  --script FILE    with --headless: the keys to type, one command a line\n"
            "  --trace FILE     with --headless: write what happens, one event a line\n";
@@ -101,6 +102,9 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
             window_option = true;
         } else if (std::strcmp(arg, "--square-pixels") == 0) {
             line.window_options.square_pixels = true;
+            window_option = true;
+        } else if (std::strcmp(arg, "--quiet") == 0) {
+            line.window_options.quiet = true;
             window_option = true;
         } else if (std::strcmp(arg, "--fullscreen") == 0) {
             line.window_options.fullscreen = true;

@@ -88,6 +88,11 @@ void trace_event(std::string_view event) {
     attached_host->trace(now, event);
 }
 
+void report_file_event(const FileEvent& event) {
+    quiet_until = 0;
+    attached_host->file_event(event);
+}
+
 void screen_copy_begins() { advance_to(refresh_time(next_refresh)); }
 
 void screen_copy_ends() {

@@ -27,6 +27,8 @@ struct FileHandle {
     FileReplacement replacement;  // writing
     std::vector<std::uint8_t> content;
     std::size_t position = 0;
+    std::string name;  // writing: as given, and as opened, for the host's report
+    std::string path;
 };
 
 namespace {
@@ -85,8 +87,10 @@ std::string in_data_folder(const std::string& folder, const char* typed) {
 // current folder comes first, so a save under a title name overrides the title's
 // own; only a name missing there, with no folder in it, is looked for in the data
 // folders.
-int open_for_reading_resolved(const char* typed) {
+// `used` is the last path tried, and `searched` the data folders looked in.
+int open_for_reading_resolved(const char* typed, std::string& used, std::vector<std::string>& searched) {
     const std::string here = resolve_name(typed);
+    used = here;
     int fd = open_for_reading(here.c_str());
     const int error = errno;
     if (fd >= 0 || typed[0] == '\0' || std::strpbrk(typed, "/\\") != nullptr || !missing(here)) {
@@ -96,10 +100,19 @@ int open_for_reading_resolved(const char* typed) {
     for (const std::string& folder : data_folder_list()) {
         const std::string there = in_data_folder(folder, typed);
         fd = open_for_reading(there.c_str());
-        if (fd >= 0 || !missing(there)) return fd;
+        searched.push_back(folder);
+        if (fd >= 0 || !missing(there)) {
+            used = there;
+            return fd;
+        }
     }
     errno = error;
     return -1;
+}
+
+std::string current_folder() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
 }
 
 void trace_file(const char* verb, const char* name, bool ok) {
@@ -108,15 +121,24 @@ void trace_file(const char* verb, const char* name, bool ok) {
 }  // namespace
 
 FileHandle* open_file_read(const char* name) {
-    const int fd = open_for_reading_resolved(name);
-    const int error = fd < 0 ? errno : 0;  // why a name did not open
+    std::string used;
+    std::vector<std::string> searched;
+    const int fd = open_for_reading_resolved(name, used, searched);
+    int error = fd < 0 ? errno : 0;  // why a name did not open
     std::FILE* stream = fd < 0 ? nullptr : fdopen(fd, "rb");
-    if (fd >= 0 && stream == nullptr) close(fd);
+    if (fd >= 0 && stream == nullptr) {
+        error = errno;
+        close(fd);
+    }
     trace_file("open", name, stream != nullptr);
     if (stream == nullptr) {
+        std::string folders = current_folder();
+        for (const std::string& folder : searched) folders += ", " + folder;
+        report_file_event({.kind = FileEvent::Kind::not_opened, .name = name, .path = used, .error = error, .searched = folders});
         errno = error;
         return nullptr;
     }
+    report_file_event({.kind = FileEvent::Kind::opened, .name = name, .path = used});
     FileHandle* file = new FileHandle;
     file->stream = stream;
     return file;
@@ -124,15 +146,19 @@ FileHandle* open_file_read(const char* name) {
 
 FileHandle* create_file(const char* name) {
     FileReplacement replacement;
-    const bool ok = replace_begin(resolve_name(name), replacement);
+    const std::string path = resolve_name(name);
+    const bool ok = replace_begin(path, replacement);
     const int error = ok ? 0 : errno;  // why a name could not be created
     trace_file("create", name, ok);
     if (!ok) {
+        report_file_event({.kind = FileEvent::Kind::not_saved, .name = name, .path = path, .error = error});
         errno = error;
         return nullptr;
     }
     FileHandle* file = new FileHandle;
     file->replacement = std::move(replacement);
+    file->name = name;
+    file->path = path;
     return file;
 }
 
@@ -169,6 +195,14 @@ bool close_file(FileHandle* file) {
         ok = std::fclose(file->stream) == 0;
     } else {
         ok = replace_finish(file->replacement, file->content.data(), file->content.size());
+        const int error = ok ? 0 : errno;
+        report_file_event({.kind = ok ? FileEvent::Kind::saved : FileEvent::Kind::not_saved,
+                           .name = file->name,
+                           .path = file->path,
+                           .error = error,
+                           .content = file->content.data(),
+                           .bytes = file->content.size()});
+        errno = error;
     }
     delete file;
     return ok;

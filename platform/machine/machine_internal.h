@@ -11,6 +11,7 @@
 // on the way to show the display and take input.
 void advance_to(MachineTime target);
 void trace_event(std::string_view event);
+void report_file_event(const FileEvent& event);
 // Something the short time points' fast path does not watch has changed (a key
 // byte was queued): the next one goes the whole way.
 void quiet_stretch_ends();

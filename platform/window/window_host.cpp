@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -15,13 +16,14 @@
 #include "platform/video_modes.h"
 #include "platform/window/window_display.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_notices.h"
 #include "platform/window/window_sound.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char TITLE[] = "KELMOSA";
-constexpr auto TITLE_MESSAGE_TIME = std::chrono::seconds(2);
+constexpr auto TITLE_MESSAGE_TIME = std::chrono::seconds(3);
 // Further behind than this (a stall, a suspended laptop), the machine starts again
 // from now instead of running fast to catch up.
 constexpr MachineTime MAX_LAG = 100 * MS;
@@ -29,8 +31,8 @@ constexpr int MAX_SHOTS = 999;
 
 class WindowHost final : public Host {
 public:
-    WindowHost(std::unique_ptr<WindowDisplay> display, std::unique_ptr<SpeakerSound> sound)
-        : display_(std::move(display)), sound_(std::move(sound)) {
+    WindowHost(std::unique_ptr<WindowDisplay> display, std::unique_ptr<SpeakerSound> sound, bool quiet)
+        : display_(std::move(display)), sound_(std::move(sound)), quiet_(quiet) {
         SDL_StartTextInput();
     }
 
@@ -50,6 +52,10 @@ public:
         display_->hide_still_pointer();
         if (closing_) machine_stop(0);
         post(keys_.due(moment(now)));
+        if (!title_loaded_ && machine_frames_presented() > 0) {
+            title_loaded_ = true;
+            tell(missing_title_notice(title_missing_, title_searched_));
+        }
         if (title_message_ && Clock::now() >= title_message_until_) {
             title_message_ = false;
             display_->set_title(TITLE);
@@ -70,7 +76,30 @@ public:
         }
     }
 
+    // The title's files load before its first frame: of those, only the missing
+    // ones are told, together, once.
+    void file_event(const FileEvent& event) override {
+        if (!title_loaded_ && machine_frames_presented() == 0) {
+            if (event.kind == FileEvent::Kind::not_opened) {
+                title_missing_.emplace_back(event.name);
+                title_searched_ = event.searched;
+            }
+            return;
+        }
+        std::error_code ignored;
+        tell(file_event_notice(event, std::filesystem::current_path(ignored).string()));
+    }
+
 private:
+    // One line on standard error (unless quiet), and in the window's title for a while.
+    void tell(const std::string& line) {
+        if (line.empty()) return;
+        if (!quiet_) std::fprintf(stderr, "kelmosa: %s\n", line.c_str());
+        display_->set_title((std::string(TITLE) + " - " + line).c_str());
+        title_message_ = true;
+        title_message_until_ = Clock::now() + TITLE_MESSAGE_TIME;
+    }
+
     // Sleeps until the wall clock reaches machine time `now`, waking for each event
     // on the way. One wake-up a refresh, to the nearest millisecond: SDL's waits take
     // no finer time.
@@ -181,17 +210,15 @@ private:
             std::error_code ignored;
             if (!std::filesystem::exists(candidate, ignored)) name = candidate;
         }
-        std::string title;
         if (name.empty()) {
-            title = std::string(TITLE) + " - no free kelmosa-NNN.png name left";
-        } else if (write_indexed_png(name, machine_screen(), machine_dac())) {
-            title = std::string(TITLE) + " - saved " + name;
-        } else {
-            title = std::string(TITLE) + " - cannot save " + name;
+            tell(shot_notice(name, false, 0));
+            return;
         }
-        display_->set_title(title.c_str());
-        title_message_ = true;
-        title_message_until_ = Clock::now() + TITLE_MESSAGE_TIME;
+        std::error_code ignored;
+        const std::string path = std::filesystem::absolute(name, ignored).string();
+        errno = 0;
+        const bool saved = write_indexed_png(name, machine_screen(), machine_dac());
+        tell(shot_notice(path, saved, errno));
     }
 
     std::unique_ptr<WindowDisplay> display_;
@@ -203,6 +230,10 @@ private:
     KeyboardTracker keys_;
     bool title_message_ = false;
     Clock::time_point title_message_until_;
+    bool quiet_;
+    bool title_loaded_ = false;
+    std::vector<std::string> title_missing_;
+    std::string title_searched_;
 };
 }  // namespace
 
@@ -215,5 +246,5 @@ std::unique_ptr<Host> make_window_host(const WindowOptions& options, std::string
         return nullptr;
     }
     std::unique_ptr<SpeakerSound> sound = options.mute ? nullptr : SpeakerSound::open(options.volume);
-    return std::make_unique<WindowHost>(std::move(display), std::move(sound));
+    return std::make_unique<WindowHost>(std::move(display), std::move(sound), options.quiet);
 }

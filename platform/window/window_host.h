@@ -14,6 +14,7 @@ struct WindowOptions {
     bool fullscreen = false;
     bool mute = false;
     int volume = 50;            // percent
+    bool quiet = false;         // no lines on standard error about files
 };
 
 // Null with `error` set when no window can be opened. Its text comes through its

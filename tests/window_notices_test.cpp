@@ -1,0 +1,60 @@
+// The window host's lines about files: what a user reads in the terminal and in
+// the window's title.
+#include "platform/window/window_notices.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+namespace {
+const std::uint8_t SPRITE_3X2[] = {3, 0, 2, 0, 1, 2, 3, 4, 5, 6};
+const std::uint8_t SIZE_ONLY[] = {0, 0, 0xFC, 0xFF};  // a box of 0 by -4 saves its header alone
+
+struct NoticeCase {
+    const char* name;
+    FileEvent event;
+    const char* line;
+};
+}  // namespace
+
+TEST(WindowNotices, FileEventsReadAsAUserWantsThem) {
+    const NoticeCase cases[] = {
+        {"a picture in the current folder", {.kind = FileEvent::Kind::opened, .name = "sheet.pcx", .path = "sheet.pcx"},
+         "opened sheet.pcx"},
+        {"a picture in a folder typed with it",
+         {.kind = FileEvent::Kind::opened, .name = "art\\SHEET.PCX", .path = "art/sheet.pcx"},
+         "opened art\\SHEET.PCX from /home/u/run/art"},
+        {"a picture found in a data folder",
+         {.kind = FileEvent::Kind::opened, .name = "yard.pcx", .path = "/usr/share/kelmosa/yard.pcx"},
+         "opened yard.pcx from /usr/share/kelmosa"},
+        {"a name that does not open",
+         {.kind = FileEvent::Kind::not_opened, .name = "nosuch.pcx", .path = "nosuch.pcx", .error = ENOENT},
+         "cannot open nosuch.pcx: No such file or directory"},
+        {"a sprite saved",
+         {.kind = FileEvent::Kind::saved, .name = "cut.spr", .path = "cut.spr", .content = SPRITE_3X2,
+          .bytes = sizeof SPRITE_3X2},
+         "saved cut.spr (3x2, 10 bytes) in /home/u/run"},
+        {"a box below 1 saves its size alone",
+         {.kind = FileEvent::Kind::saved, .name = "flat.spr", .path = "../flat.spr", .content = SIZE_ONLY,
+          .bytes = sizeof SIZE_ONLY},
+         "saved flat.spr (4 bytes) in /home/u"},
+        {"a save that cannot be created",
+         {.kind = FileEvent::Kind::not_saved, .name = "nodir/cut.spr", .path = "nodir/cut.spr", .error = ENOENT},
+         "cannot save nodir/cut.spr: No such file or directory"},
+        {"a save cut short", {.kind = FileEvent::Kind::not_saved, .name = "cut.spr", .path = "cut.spr", .error = ENOSPC},
+         "cannot save cut.spr: No space left on device"},
+    };
+    for (const NoticeCase& c : cases) EXPECT_EQ(file_event_notice(c.event, "/home/u/run"), c.line) << c.name;
+}
+
+TEST(WindowNotices, MissingTitleFilesAreOneLineAndShotsNameTheirPath) {
+    EXPECT_EQ(missing_title_notice({}, "/home/u"), "");
+    EXPECT_EQ(missing_title_notice({"kelmosa.vek", "dog1.spr"}, "/home/u, /usr/share/kelmosa"),
+              "title files missing in /home/u, /usr/share/kelmosa: kelmosa.vek, dog1.spr");
+    EXPECT_EQ(shot_notice("/home/u/kelmosa-004.png", true, 0), "screenshot saved as /home/u/kelmosa-004.png");
+    EXPECT_EQ(shot_notice("/home/u/kelmosa-004.png", false, EACCES),
+              "cannot save the screenshot /home/u/kelmosa-004.png: Permission denied");
+    EXPECT_EQ(shot_notice("", false, 0), "no free kelmosa-NNN.png name left for a screenshot");
+}
