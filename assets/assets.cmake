@@ -26,26 +26,29 @@ list(TRANSFORM KELMOSA_ART_FILES PREPEND ${KELMOSA_DATA_BUILD_DIR}/ OUTPUT_VARIA
 file(GLOB KELMOSA_ART_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.txt)
 add_custom_command(
   OUTPUT ${KELMOSA_ART_OUTPUTS} ${KELMOSA_DATA_OUTPUTS}
-  COMMAND make_title_art ${CMAKE_SOURCE_DIR}/assets/art/title_art.txt ${KELMOSA_RUN_DIR} ${KELMOSA_ART_FILES}
-  COMMAND make_title_art ${CMAKE_SOURCE_DIR}/assets/art/title_art.txt ${KELMOSA_DATA_BUILD_DIR} ${KELMOSA_ART_FILES}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:make_title_art> ${CMAKE_SOURCE_DIR}/assets/art/title_art.txt ${KELMOSA_RUN_DIR} ${KELMOSA_ART_FILES}
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:make_title_art> ${CMAKE_SOURCE_DIR}/assets/art/title_art.txt ${KELMOSA_DATA_BUILD_DIR} ${KELMOSA_ART_FILES}
   DEPENDS make_title_art ${KELMOSA_ART_SOURCES}
   COMMENT "Drawing the title art and the samples into ${KELMOSA_RUN_DIR}"
   VERBATIM)
 add_custom_target(kelmosa_title_art ALL DEPENDS ${KELMOSA_ART_OUTPUTS} ${KELMOSA_DATA_OUTPUTS})
 
-# The window's icon: the title's dog, compiled into the window host.
-add_executable(make_window_icon
-  ${CMAKE_SOURCE_DIR}/assets/make_window_icon.cpp
-  ${CMAKE_SOURCE_DIR}/assets/art_source.cpp)
-target_include_directories(make_window_icon PRIVATE ${CMAKE_SOURCE_DIR})
-set(KELMOSA_ICON_DIR ${CMAKE_BINARY_DIR}/generated)
-add_custom_command(
-  OUTPUT ${KELMOSA_ICON_DIR}/window_icon.inc
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KELMOSA_ICON_DIR}
-  COMMAND make_window_icon ${CMAKE_SOURCE_DIR}/assets/art/palette.txt ${CMAKE_SOURCE_DIR}/assets/art/dog.txt
-          dog1 2 ${KELMOSA_ICON_DIR}/window_icon.inc
-  DEPENDS make_window_icon ${CMAKE_SOURCE_DIR}/assets/art/palette.txt ${CMAKE_SOURCE_DIR}/assets/art/dog.txt
-  COMMENT "Drawing the window icon"
-  VERBATIM)
-target_sources(kelmosa_window PRIVATE ${KELMOSA_ICON_DIR}/window_icon.inc)
-target_include_directories(kelmosa_window PRIVATE ${KELMOSA_ICON_DIR})
+# The window's icon: the title's dog, compiled into the window host (the browser
+# build has none).
+if(TARGET kelmosa_window)
+  add_executable(make_window_icon
+    ${CMAKE_SOURCE_DIR}/assets/make_window_icon.cpp
+    ${CMAKE_SOURCE_DIR}/assets/art_source.cpp)
+  target_include_directories(make_window_icon PRIVATE ${CMAKE_SOURCE_DIR})
+  set(KELMOSA_ICON_DIR ${CMAKE_BINARY_DIR}/generated)
+  add_custom_command(
+    OUTPUT ${KELMOSA_ICON_DIR}/window_icon.inc
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KELMOSA_ICON_DIR}
+    COMMAND make_window_icon ${CMAKE_SOURCE_DIR}/assets/art/palette.txt ${CMAKE_SOURCE_DIR}/assets/art/dog.txt
+            dog1 2 ${KELMOSA_ICON_DIR}/window_icon.inc
+    DEPENDS make_window_icon ${CMAKE_SOURCE_DIR}/assets/art/palette.txt ${CMAKE_SOURCE_DIR}/assets/art/dog.txt
+    COMMENT "Drawing the window icon"
+    VERBATIM)
+  target_sources(kelmosa_window PRIVATE ${KELMOSA_ICON_DIR}/window_icon.inc)
+  target_include_directories(kelmosa_window PRIVATE ${KELMOSA_ICON_DIR})
+endif()

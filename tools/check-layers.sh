@@ -45,7 +45,7 @@ check_files "the machine includes nothing of the program, of a host or of SDL" \
 for host in platform/*/; do
     host=${host%/}
     [ "$host" = platform/machine ] && continue
-    mapfile -t files < <(sources "$host")
+    mapfile -t files < <(sources "$host" | grep -v '_main\.cpp$')
     check_files "a host includes only the platform's shared headers and its own folder" \
         "^platform/[^/]+\\.h\$|^$host/" sdl "${files[@]}"
 done
@@ -53,10 +53,10 @@ done
 # The platform's shared files: the hosts' choice and the entry into the program.
 mapfile -t files < <(find platform -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \) ! -name host_main.cpp | sort)
 check_files "the platform's shared files include nothing of the program or of SDL" '^platform/' no "${files[@]}"
-if [ -f platform/host_main.cpp ]; then
-    check_files "the entry point reaches the program only through app/lifecycle.h" \
-        '^platform/|^app/lifecycle\.h$' no platform/host_main.cpp
-fi
+# The entry points: the command line's, and a host's own (platform/web/web_main.cpp).
+mapfile -t files < <(find platform -maxdepth 2 -type f -name '*_main.cpp' | sort)
+check_files "the entry point reaches the program only through app/lifecycle.h" \
+    '^platform/|^app/lifecycle\.h$' no "${files[@]}"
 
 # The command-line cutter: the readers and writers, and the platform's careful file
 # opening and replacing (platform/file_*.h), which need no machine.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever KELMOSA needs that this Debian machine lacks, for
 # one use: run (build and start the program), test (and run every test, the default),
-# package (build the .deb and validate it) or ci (all of these, the benchmarks and the
-# fuzzers). Uses sudo when not run as root.
-#   tools/install-deps.sh [run|test|package|ci]
+# package (build the .deb and validate it), web (the browser build and the browser
+# its page is tested in) or ci (all of these, the benchmarks and the fuzzers). Uses
+# sudo when not run as root.
+#   tools/install-deps.sh [run|test|package|web|ci]
 set -euo pipefail
 
 # Every use builds the program, so each needs `run` and its own packages.
@@ -11,19 +12,25 @@ run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev scdoc)
 test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick)
 package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 ci=(libbenchmark-dev clang libclang-rt-dev)
+# the browser build (tools/web.sh), and the browser its page is tested in
+web=(cmake ninja-build python3 emscripten nodejs chromium)
 
 case "${1:-test}" in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   package) packages=("${run[@]}" "${package[@]}") ;;
-  ci) packages=("${run[@]}" "${test[@]}" "${package[@]}" "${ci[@]}") ;;
-  *) echo "usage: install-deps.sh [run|test|package|ci]" >&2; exit 2 ;;
+  ci) packages=("${run[@]}" "${test[@]}" "${package[@]}" "${ci[@]}" "${web[@]}") ;;
+  web) packages=("${web[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test|package|web|ci]" >&2; exit 2 ;;
 esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm, for the page test's playwright-core, comes with some builds of nodejs and as
+# a package of its own with Debian's
+case "${1:-test}" in web | ci) command -v npm > /dev/null || missing+=(npm) ;; esac
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""

@@ -8,8 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "support/twin_run.h"
 
 namespace fs = std::filesystem;
 
@@ -69,13 +74,14 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-RunResult run_program(const std::string& program, const ScratchDir& dir, const std::vector<std::string>& args,
-                      const std::vector<std::string>& environment) {
-    const std::string out_path = dir.file(".stdout");
-    const std::string err_path = dir.file(".stderr");
+// Runs `command` and then `args` in `folder`.
+RunResult run_program(const std::vector<std::string>& command, const std::string& folder,
+                      const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    const std::string out_path = folder + "/.stdout";
+    const std::string err_path = folder + "/.stderr";
     const pid_t child = fork();
     if (child == 0) {
-        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        if (chdir(folder.c_str()) != 0) _exit(126);
         const int null_in = open("/dev/null", O_RDONLY);
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -83,19 +89,18 @@ RunResult run_program(const std::string& program, const ScratchDir& dir, const s
         dup2(out, 1);
         dup2(err, 2);
         unsetenv("KELMOSA_DATA");
-        const std::string nowhere = dir.file(".no-data");
+        const std::string nowhere = folder + "/.no-data";
         setenv("XDG_DATA_HOME", nowhere.c_str(), 1);
         setenv("XDG_DATA_DIRS", nowhere.c_str(), 1);
         std::vector<std::string> settings = environment;
         for (std::string& setting : settings) putenv(setting.data());
         alarm(120);  // a run that never ends fails its test instead of hanging it
+        std::vector<std::string> words = command;
+        words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        std::string binary = program;
-        argv.push_back(binary.data());
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies) argv.push_back(a.data());
+        for (std::string& a : words) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -111,11 +116,31 @@ RunResult run_program(const std::string& program, const ScratchDir& dir, const s
 
 RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment) {
-    return run_program(KELMOSA_BINARY, dir, args, environment);
+    const std::vector<std::string> twin = twin_command();
+    std::optional<ScratchDir> twin_dir;
+    if (!twin.empty() && twin_can_copy(dir.path)) copy_folder(dir.path, twin_dir.emplace().path);
+    RunResult result = run_program({KELMOSA_BINARY}, dir.path, args, environment);
+    if (twin_dir) {
+        // where the native run is told of its own folder, the twin is told of its own
+        const auto own = [&](std::vector<std::string> words) {
+            for (std::string& word : words) {
+                for (std::size_t at = word.find(dir.path); at != std::string::npos;
+                     at = word.find(dir.path, at + twin_dir->path.size())) {
+                    word.replace(at, dir.path.size(), twin_dir->path);
+                }
+            }
+            return words;
+        };
+        const RunResult other = run_program(twin, twin_dir->path, own(args), own(environment));
+        const std::string difference = twin_difference({dir.path, result.status, result.out, result.err},
+                                                        {twin_dir->path, other.status, other.out, other.err});
+        if (!difference.empty()) ADD_FAILURE() << "the twin build differs: " << difference;
+    }
+    return result;
 }
 
 RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args) {
-    return run_program(KELMOSA_CUT_BINARY, dir, args, {});
+    return run_program({KELMOSA_CUT_BINARY}, dir.path, args, {});
 }
 
 RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,

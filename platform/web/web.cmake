@@ -1,0 +1,23 @@
+# The browser build, made by tools/web.sh with emcmake into build-web/: the page
+# (kelmosa.html, kelmosa.js, kelmosa.wasm) and, for the parity test, the headless
+# host as a Node program (kelmosa-node.js).
+
+# Programs that run under Node, on the real files of the folder they start in.
+set(KELMOSA_NODE_LINK_OPTIONS
+  -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sALLOW_MEMORY_GROWTH=1)
+
+target_sources(kelmosa_files PRIVATE platform/web/getrandom.cpp)
+
+include(${CMAKE_SOURCE_DIR}/assets/assets.cmake)
+target_link_options(make_title_art PRIVATE ${KELMOSA_NODE_LINK_OPTIONS})
+
+add_executable(kelmosa_node platform/host_main.cpp platform/options.cpp platform/pictures_folder.cpp
+  platform/no_window_host.cpp)
+target_link_libraries(kelmosa_node PRIVATE kelmosa_program kelmosa_headless)
+target_link_options(kelmosa_node PRIVATE ${KELMOSA_NODE_LINK_OPTIONS}
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/web/node_environment.js")
+set_property(TARGET kelmosa_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/node_environment.js)
+set_target_properties(kelmosa_node PROPERTIES OUTPUT_NAME kelmosa-node)
+target_compile_definitions(kelmosa_node PRIVATE KELMOSA_VERSION="${PROJECT_VERSION}")
+
