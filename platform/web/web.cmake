@@ -21,3 +21,18 @@ set_property(TARGET kelmosa_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR
 set_target_properties(kelmosa_node PROPERTIES OUTPUT_NAME kelmosa-node)
 target_compile_definitions(kelmosa_node PRIVATE KELMOSA_VERSION="${PROJECT_VERSION}")
 
+# The page: kelmosa.html, with kelmosa.js and kelmosa.wasm beside it in page/. The
+# title art and the samples are built into the module, as the folder's first files.
+add_executable(kelmosa_web platform/web/web_main.cpp platform/web/web_host.cpp platform/web/web_keys.cpp
+  platform/web/web_page.cpp)
+target_link_libraries(kelmosa_web PRIVATE kelmosa_program kelmosa_png_shot)
+add_dependencies(kelmosa_web kelmosa_title_art)
+target_link_options(kelmosa_web PRIVATE
+  -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_RUNTIME_METHODS=FS
+  "SHELL:--embed-file ${KELMOSA_RUN_DIR}@/kelmosa")
+set_target_properties(kelmosa_web PROPERTIES
+  OUTPUT_NAME kelmosa
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
+  LINK_DEPENDS "${KELMOSA_ART_OUTPUTS}")
+configure_file(${CMAKE_SOURCE_DIR}/platform/web/kelmosa.html ${CMAKE_BINARY_DIR}/page/kelmosa.html COPYONLY)

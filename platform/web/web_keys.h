@@ -1,0 +1,36 @@
+// Which PC keyboard (scan code set 1) key a browser key event stands for. The
+// event's `code` names the key's position, its `key` what the user's layout shows:
+// letters go by the layout, every other key by its position.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/pc_keyboard.h"
+
+// False for keys the PC keyboard has no single code for.
+bool web_pc_key_for(const std::string& code, const std::string& key, PcKey& pc);
+
+// Whether the browser's own use of a key is kept back while the canvas has focus:
+// every key the program gets, F12, and anything with Ctrl or Alt.
+bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, bool alt);
+
+// The keys that are down, and what each key event means: scan-code bytes for the
+// keyboard controller, a shot (F12, which the machine never sees), or nothing.
+class WebKeyboard {
+public:
+    enum class Action { none, post, save_shot };
+    struct Result {
+        Action action = Action::none;
+        std::vector<std::uint8_t> bytes;  // for post
+    };
+
+    Result key(const std::string& code, const std::string& key, bool down);
+    // Break codes for every key down, as when the page loses focus; then none is.
+    std::vector<std::uint8_t> release_all();
+
+private:
+    std::map<std::string, PcKey> held_;  // each with the code its make sent
+};

@@ -1,0 +1,21 @@
+// The page's side of the web host, as JavaScript inside the module. Each call works
+// on the elements and the functions that kelmosa.html gives Module.
+#include "platform/web/web_page.h"
+
+#include <emscripten.h>
+
+EM_JS(void, page_draw, (const std::uint32_t* rgba), {
+    const page = Module.page;
+    page.image.data.set(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+    page.frame.putImageData(page.image, 0, 0);
+    page.present();
+});
+
+EM_JS(void, page_tone, (double hz), { Module.page.tone(hz); });
+EM_JS(void, page_offer_download, (const char* path), { Module.page.offerDownload(UTF8ToString(path)); });
+EM_JS(void, page_message, (const char* text), { Module.page.message(UTF8ToString(text)); });
+EM_JS(void, page_show_text, (const char* rows), { Module.page.showText(UTF8ToString(rows)); });
+EM_JS(void, page_list_files, (), { Module.page.listFiles(); });
+
+EM_JS(int, page_wants_trace, (), { return Module.page.trace ? 1 : 0; });
+EM_JS(void, page_trace, (const char* line), { Module.page.trace.push(UTF8ToString(line)); });
