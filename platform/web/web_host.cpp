@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ public:
         // While the page would show nothing new, every other refresh goes by without
         // waking up: half the wake-ups, and a key waits two refreshes at most.
         const bool drawing = machine_video_mode() == MODE_13H;
-        const bool unchanged = (!drawing || shows_already()) && machine_speaker_hz() == tone_;
+        const bool unchanged =
+            (!drawing || shows_already()) && machine_speaker_hz() == tone_ && events_.empty();
         if (unchanged && !skipped_last_) {
             skipped_last_ = true;
             return;
@@ -140,10 +142,18 @@ private:
             blurred_ = false;
             release_all_keys();
         }
-        std::vector<KeyEvent> events;
-        events.swap(events_);
-        if (machine_video_mode() != MODE_13H) return;
-        for (const KeyEvent& event : events) {
+        if (machine_video_mode() != MODE_13H) {
+            events_.clear();
+            return;
+        }
+        // A key that went down and up since the last refresh, as a quick tap or after
+        // a stall does, comes up a refresh later, so that a pass sees it held.
+        std::set<std::string> went_down;
+        std::size_t taken = 0;
+        for (; taken < events_.size(); ++taken) {
+            const KeyEvent& event = events_[taken];
+            if (!event.down && went_down.count(event.code) != 0) break;
+            if (event.down) went_down.insert(event.code);
             const WebKeyboard::Result r = keys_.key(event.code, event.key, event.down);
             if (r.action == WebKeyboard::Action::post) {
                 for (const std::uint8_t byte : r.bytes) machine_post_key_byte(byte);
@@ -152,6 +162,7 @@ private:
             }
             if (event.typed && r.action == WebKeyboard::Action::post) machine_post_text(event.key[0]);
         }
+        events_.erase(events_.begin(), events_.begin() + static_cast<long>(taken));
     }
 
     void release_all_keys() {
@@ -214,7 +225,7 @@ private:
     }
 
     const bool trace_to_page_ = page_wants_trace() != 0;
-    std::vector<KeyEvent> events_;  // as the browser delivered them since the last refresh
+    std::vector<KeyEvent> events_;  // as the browser delivered them, not yet posted
     bool blurred_ = false;
     WebKeyboard keys_;
     std::vector<PendingSave> pending_saves_;

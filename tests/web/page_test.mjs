@@ -1,0 +1,287 @@
+// KELMOSA's page in a real Chromium: one whole session, as a user would have it,
+// checked against what the native build makes of the same files.
+// Arguments: the page's folder (build-web/page), and a work folder whose ref/ holds
+// the native build's shots and the run folder's files (page_test.sh makes them);
+// the page's screenshots are left in the work folder.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import test from "node:test";
+import { chromium } from "playwright-core";
+import { readPng, shotColour } from "./png.mjs";
+
+const [pageDir, workDir] = process.argv.slice(2);
+const referenceDir = path.join(workDir, "ref");
+const ORIGIN = "http://kelmosa.test";  // never looked up: every request is answered here
+const WAIT = 20000;                    // the longest any step may take, in milliseconds
+const HOLD = 100;                      // a key held as a person holds it
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+const reference = (name) => readPng(fs.readFileSync(path.join(referenceDir, name)));
+
+// Where two 320x200 images first differ, each given as a colour per pixel; null when
+// they do not.
+function firstDifference(colourA, colourB, rows = [0, 200]) {
+  for (let y = rows[0]; y < rows[1]; ++y) {
+    for (let x = 0; x < 320; ++x) {
+      const a = colourA(x, y), b = colourB(x, y);
+      if (a[0] !== b[0] || a[1] !== b[1] || a[2] !== b[2]) return `(${x},${y}): ${a} against ${b}`;
+    }
+  }
+  return null;
+}
+const frameColour = (rgba) => (x, y) => Array.from(rgba.subarray((y * 320 + x) * 4, (y * 320 + x) * 4 + 3));
+const shotColours = (shot) => (x, y) => shotColour(shot, x, y);
+
+test("a whole session on the page", async (t) => {
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  const requests = [];
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.route("**/*", (route) => {
+    const url = new URL(route.request().url());
+    requests.push(url.href);
+    const file = path.join(pageDir, path.basename(url.pathname));
+    if (url.origin !== ORIGIN || !fs.existsSync(file)) return route.abort();
+    return route.fulfill({ body: fs.readFileSync(file), contentType: TYPES[path.extname(file)] });
+  });
+
+  const trace = () => page.evaluate(() => Module.page.trace.slice());
+  // the page's trace stays in the work folder, for a look after a failure
+  t.after(async () => {
+    fs.writeFileSync(path.join(workDir, "page-trace.txt"), (await trace()).join("\n") + "\n");
+    await browser.close();
+  });
+  // Waits for a line of the trace from line `from` on; a timeout tells what came.
+  const traceHas = async (pattern, from = 0) => {
+    try {
+      await page.waitForFunction(
+        ([source, start]) => Module.page.trace.slice(start).some((line) => new RegExp(source).test(line)),
+        [pattern.source, from], { timeout: WAIT, polling: 20 });
+    } catch (error) {
+      const tail = (await trace()).slice(-12).join("\n");
+      throw new Error(`no ${pattern} in the trace; it ends:\n${tail}`);
+    }
+  };
+  const traceLength = async () => (await trace()).length;
+  const hold = async (...keys) => {
+    for (const key of keys) await page.keyboard.down(key);
+    await page.waitForTimeout(HOLD);
+    for (const key of keys.reverse()) await page.keyboard.up(key);
+  };
+  // The frame the page has drawn, as RGBA bytes.
+  const frame = async () =>
+    Uint8Array.from(Buffer.from(await page.evaluate(() => {
+      const data = Module.page.frame.getImageData(0, 0, 320, 200).data;
+      let s = "";
+      for (let i = 0; i < data.length; ++i) s += String.fromCharCode(data[i]);
+      return btoa(s);
+    }), "base64"));
+  // F12: the shot it downloads, and the frame the page showed when it was taken. The
+  // frame is read once the browser next has the thread, which is before the program
+  // can draw anything new.
+  const shotWithFrame = async () => {
+    await page.evaluate(() => {
+      const offer = Module.page.offerDownload;
+      Module.page.offerDownload = (file) => {
+        offer(file);
+        Module.page.offerDownload = offer;
+        setTimeout(() => { window.frameAtShot = Module.page.frame.getImageData(0, 0, 320, 200).data; }, 0);
+      };
+      window.frameAtShot = null;
+    });
+    const download = page.waitForEvent("download", { timeout: WAIT });
+    await page.keyboard.press("F12");
+    const file = await download;
+    await page.waitForFunction(() => window.frameAtShot !== null, null, { timeout: WAIT });
+    const rgba = Uint8Array.from(Buffer.from(await page.evaluate(() => {
+      let s = "";
+      for (const v of window.frameAtShot) s += String.fromCharCode(v);
+      return btoa(s);
+    }), "base64"));
+    return { name: file.suggestedFilename(), shot: readPng(fs.readFileSync(await file.path())), rgba };
+  };
+  // The canvas as the screen shows it, scaled: a frame pixel's centre has that
+  // pixel's colour. The browser's last stretch blends a few centres (about 0.5%)
+  // with a neighbour; a wrong shape, place or colour would miss most of them.
+  // The page as the user sees it is kept as `saveAs` in the work folder.
+  const screenMatches = async (shot, saveAs) => {
+    const picture = readPng(await page.locator("#screen").screenshot());
+    await page.screenshot({ path: path.join(workDir, saveAs) });
+    const sx = picture.width / 320, sy = picture.height / 200;
+    let off = 0, worst = 0;
+    for (let y = 0; y < 200; ++y) for (let x = 0; x < 320; ++x) {
+      const at = (Math.floor((y + 0.5) * sy) * picture.width + Math.floor((x + 0.5) * sx)) * picture.channels;
+      const want = shotColour(shot, x, y);
+      const d = Math.max(...[0, 1, 2].map((c) => Math.abs(picture.pixels[at + c] - want[c])));
+      if (d > 0) ++off;
+      worst = Math.max(worst, d);
+    }
+    assert.ok(Math.abs(picture.width / picture.height - 4 / 3) < 0.01, `a screen of ${picture.width}x${picture.height}`);
+    return off <= 64000 / 100 ? null : `${off} of 64000 pixel centres off, by up to ${worst}`;
+  };
+
+  await t.test("the title shows on the canvas, silent until the first key", async () => {
+    await page.goto(`${ORIGIN}/kelmosa.html?trace`);
+    await traceHas(/ frame 1$/);
+    assert.equal(await page.evaluate(() => audio), null);
+    const { name, shot, rgba } = await shotWithFrame();
+    assert.equal(name, "kelmosa-001.png");
+    assert.equal(firstDifference(frameColour(rgba), shotColours(shot)), null, "the canvas against the shot");
+    // the picture's upper part stays while the title's sprites come and go below it
+    assert.equal(firstDifference(shotColours(shot), shotColours(reference("title.png")), [0, 140]), null);
+    assert.equal(await screenMatches(shot, "page-title.png"), null, "the scaled canvas against the shot");
+    assert.equal(await page.evaluate(() => audio.oscillator.type), "square");
+  });
+
+  await t.test("F1 shows the help, Enter closes it, Enter goes on to the editor", async () => {
+    let start = await traceLength();
+    await hold("F1");
+    await traceHas(/ text \d+ \d+ "    ==== KELMOSA HELP ====/, start);
+    start = await traceLength();
+    await hold("Enter");
+    await traceHas(/ frame \d+$/, start);
+    start = await traceLength();
+    await hold("Enter");
+    await traceHas(/ text 2 \d+ "X(1)?:/, start);
+    // the Enter that ended the title may start a box at once: Esc leaves it
+    start = await traceLength();
+    await hold("Escape");
+    await traceHas(/ text 2 24 "X:161 Y:134"$/, start);
+  });
+
+  await t.test("typing the sample sheet's name at L loads it", async () => {
+    let start = await traceLength();
+    await hold("l");
+    await traceHas(/ text \d+ \d+ "File to read : "$/, start);
+    await page.keyboard.type("sheet.pcx");
+    start = await traceLength();
+    await page.keyboard.press("Enter");
+    await traceHas(/ open sheet\.pcx ok$/, start);
+    const sheet = reference("sheet.png");
+    for (let tries = 0; firstDifference(frameColour(await frame()), shotColours(sheet)) !== null; ++tries) {
+      assert.ok(tries < 100, "the canvas never showed the sheet as the native build does");
+      await page.waitForTimeout(50);
+    }
+    const { shot, rgba } = await shotWithFrame();
+    assert.deepEqual(shot.pixels, sheet.pixels, "the shot's indices against the native build's");
+    assert.deepEqual(shot.palette, sheet.palette, "the shot's colours against the native build's");
+    assert.equal(firstDifference(frameColour(rgba), shotColours(shot)), null);
+  });
+
+  let box;
+  await t.test("a box is stretched, confirmed and moved", async () => {
+    const status = async () => {
+      const lines = (await trace()).filter((line) => / text 2 (2|24) "X/.test(line));
+      return lines[lines.length - 1];
+    };
+    // up to the sheet's second row of items, away from the status line at the bottom
+    await page.keyboard.down("ArrowUp");
+    await page.waitForFunction(() => Module.page.trace.some((l) => /"X:161 Y:([0-9]|1[01][0-9])"$/.test(l)),
+      null, { timeout: WAIT, polling: 10 });
+    await page.keyboard.up("ArrowUp");
+    let start = await traceLength();
+    await hold("Space");
+    await traceHas(/ text 2 \d+ "X1:/, start);
+    await page.keyboard.down("ArrowRight");
+    await page.keyboard.down("ArrowDown");
+    await page.waitForFunction(
+      () => Module.page.trace.some((l) => /"X1:\d+ Y1:\d+ X2:\d+ Y2:\d+ \(([3-9]\d|1\d\d),([3-9]\d|1\d\d)\)"$/.test(l)),
+      null, { timeout: WAIT, polling: 10 });
+    await page.keyboard.up("ArrowDown");
+    await page.keyboard.up("ArrowRight");
+    start = await traceLength();
+    await hold("Space");
+    await traceHas(/ text 2 \d+ "X1:/, start);
+    start = await traceLength();
+    await hold("ArrowRight");
+    await traceHas(/ text 2 \d+ "X1:/, start);
+    await page.waitForTimeout(HOLD);  // the last pass has printed its status
+    const [, x1, y1, , , w, h] = (await status()).match(/"X1:(-?\d+) Y1:(-?\d+) X2:(-?\d+) Y2:(-?\d+) \((-?\d+),(-?\d+)\)"$/).map(Number);
+    box = { x1, y1, w, h };
+    assert.ok(w >= 30 && h >= 30, `a box of ${w}x${h}`);
+    // inside the part of the picture that the native reference shows plainly
+    assert.ok(x1 > 10 && y1 > 10 && x1 + w <= 320 && y1 + h < 184, `a box at (${x1},${y1})`);
+  });
+
+  await t.test("S saves it: the download is the native cut of the same box, and the preview shows it", async () => {
+    const start = await traceLength();
+    await hold("s");
+    await traceHas(/ text \d+ \d+ "File to save : "$/, start);
+    await page.keyboard.type("cut.spr");
+    const download = page.waitForEvent("download", { timeout: WAIT });
+    await page.keyboard.press("Enter");
+    const file = await download;
+    assert.equal(file.suggestedFilename(), "cut.spr");
+    const preview = await shotWithFrame();
+    assert.equal(await screenMatches(preview.shot, "page-preview.png"), null, "the scaled canvas against the shot");
+    const saved = fs.readFileSync(await file.path());
+    const clear = reference("sheet-clear.png");
+    const want = Buffer.alloc(4 + box.w * box.h);
+    want.writeInt16LE(box.w, 0);
+    want.writeInt16LE(box.h, 2);
+    for (let y = 0; y < box.h; ++y) {
+      for (let x = 0; x < box.w; ++x) want[4 + y * box.w + x] = clear.pixels[(box.y1 - 1 + y) * 320 + box.x1 - 1 + x];
+    }
+    assert.deepEqual(saved, want, "cut.spr against the native build's picture under the box");
+    assert.equal(firstDifference(frameColour(preview.rgba), shotColours(preview.shot)), null);
+    // the cut-out alone at its place on colour 0, the message below it
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        const inBox = x >= box.x1 - 1 && x < box.x1 - 1 + box.w && y >= box.y1 - 1 && y < box.y1 - 1 + box.h;
+        if (!inBox && y >= 184 && y < 192) continue;
+        const want = inBox ? clear.pixels[y * 320 + x] : 0;
+        assert.equal(preview.shot.pixels[y * 320 + x], want, `the preview at (${x},${y})`);
+      }
+    }
+    const files = await page.locator("#files").textContent();
+    assert.match(files, /cut\.spr 4?\d+ bytes/);
+    assert.match(files, /kelmosa-003\.png/);
+  });
+
+  await t.test("Open picture… copies a file in, and L opens it by name in any case", async () => {
+    // back in box mode after the preview, then Esc to point mode
+    await traceHas(/ text 2 \d+ "X1:/, (await traceLength()) - 1);
+    let start = await traceLength();
+    await hold("Escape");
+    await traceHas(/ text 2 \d+ "X:/, start);
+    const yard = fs.readFileSync(path.join(referenceDir, "yard.pcx"));
+    await page.locator("#picker").setInputFiles({ name: "MyYard.PCX", mimeType: "image/x-pcx", buffer: yard });
+    assert.match(await page.locator("#files").textContent(), /MyYard\.PCX/);
+    await page.locator("#screen").focus();
+    start = await traceLength();
+    await hold("l");
+    await traceHas(/ text \d+ \d+ "File to read : "$/, start);
+    await page.keyboard.type("myyard.pcx");
+    start = await traceLength();
+    await page.keyboard.press("Enter");
+    await traceHas(/ open myyard\.pcx ok$/, start);
+    // keys reach point mode again once its status line is back
+    await traceHas(/ palette$/, start);
+    await traceHas(/ text 2 \d+ "X:/, (await traceLength()) - 1);
+  });
+
+  await t.test("Alt+X ends it, and the banner stands on the page in an 80x25 grid", async () => {
+    await page.keyboard.down("Alt");
+    await hold("x");
+    await page.keyboard.up("Alt");
+    await traceHas(/ mode 03h$/);
+    await page.waitForFunction(() => document.getElementById("text").style.display === "block", null, { timeout: WAIT });
+    assert.equal(await page.locator("#screen").isVisible(), false);
+    const text = await page.locator("#text").textContent();
+    const rows = text.split("\n").slice(0, 25);
+    assert.equal(rows.length, 25);
+    for (const row of rows) assert.equal(row.length, 80);
+    assert.ok(rows.some((row) => row.includes("Thanks for using!!")), text);
+    assert.ok(rows.some((row) => row.includes("KELMOSA")), text);
+  });
+
+  await t.test("nothing was asked of any other host, and the page threw nothing", () => {
+    assert.deepEqual(errors, []);
+    const names = [...new Set(requests.map((r) => new URL(r).pathname))].sort();
+    assert.deepEqual(names, ["/kelmosa.html", "/kelmosa.js", "/kelmosa.wasm"]);
+    for (const r of requests) assert.equal(new URL(r).origin, ORIGIN);
+  });
+});
