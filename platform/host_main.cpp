@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
                                                : make_window_host(line.window_options, error);
     if (host == nullptr) {
         std::fprintf(stderr, "kelmosa: %s\n", error.c_str());
-        return 2;
+        // a script that cannot be used is a usage error; a window that cannot be
+        // had is a failure at run time
+        return line.headless ? 2 : 1;
     }
     // The window's text input follows the user's layout; the script's keys are the
     // PC's own.

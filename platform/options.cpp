@@ -38,8 +38,19 @@ const char* usage_text() {
 bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& error) {
     bool window_option = false;
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
+        // --opt=value as well as --opt value
+        std::string option = argv[i];
+        const char* attached = nullptr;
+        const std::size_t equals = option.find('=');
+        if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            attached = argv[i] + equals + 1;
+            option.resize(equals);
+        }
+        const char* arg = option.c_str();
+        bool took_value = false;
         const auto value = [&](const char* name) -> const char* {
+            took_value = true;
+            if (attached != nullptr) return attached;
             if (i + 1 >= argc) {
                 error = std::string(name) + " needs a value";
                 return nullptr;
@@ -113,7 +124,11 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
             line.window_options.mute = true;
             window_option = true;
         } else {
-            error = std::string("unknown option '") + arg + "'";
+            error = std::string("unknown option '") + argv[i] + "'";
+            return false;
+        }
+        if (attached != nullptr && !took_value) {
+            error = std::string(arg) + " takes no value";
             return false;
         }
     }

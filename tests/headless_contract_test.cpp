@@ -89,7 +89,8 @@ TEST(CommandLine, UnknownOptionsAndBadValuesExit2WithTheUsage) {
     ScratchDir dir;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--frobnicate"}, {"--volume", "200"}, {"--scale", "x"},
-          {"--scaling", "bilinear"}, {"--headless"}, {"--script", "a"}, {"--headless", "--script", "a", "--mute"}}) {
+          {"--scaling", "bilinear"}, {"--headless"}, {"--script", "a"}, {"--headless", "--script", "a", "--mute"},
+          {"--scale=x"}, {"--mute=1"}, {"--frobnicate=1"}, {"--volume="}}) {
         const RunResult run = run_kelmosa_args(dir, args);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_NE(run.err.find("usage: kelmosa"), std::string::npos) << args[0];
@@ -100,6 +101,30 @@ TEST(CommandLine, UnknownOptionsAndBadValuesExit2WithTheUsage) {
     const RunResult version = run_kelmosa_args(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("kelmosa"), std::string::npos);
+}
+
+TEST(CommandLine, OptionsTakeTheirValueAfterAnEqualsSignToo) {
+    ScratchDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--scale=2", "--help"}, {"--volume=30", "--scaling=integer", "--help"}}) {
+        EXPECT_EQ(run_kelmosa_args(dir, args).status, 0) << args[0];
+    }
+    dir.write_text("quit.script", std::string(SKIP_TITLE) + QUIT);
+    const RunResult run = run_kelmosa_args(dir, {"--headless", "--script=quit.script"});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A window that cannot be had is a failure at run time, not a usage error: the
+// message names the display tried.
+TEST(CommandLine, NoDisplayExits1NamingTheDisplay) {
+    ScratchDir dir;
+    const RunResult none = run_kelmosa_args(dir, {"--mute"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("kelmosa: cannot open a window: no display"), std::string::npos) << none.err;
+    const RunResult gone = run_kelmosa_args(dir, {"--mute"}, {"DISPLAY=:64999", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.err.find("(DISPLAY=:64999)"), std::string::npos) << gone.err;
+    EXPECT_EQ(gone.err.find("usage"), std::string::npos) << gone.err;
 }
 
 // A whole run, from the title to Alt+X: what the trace says and what the terminal shows.
