@@ -481,6 +481,22 @@ TEST(Warnings, ADoubtfulPcxIsReadWithAWarningAndRefusedWithStrict) {
     EXPECT_FALSE(dir.exists("strict.raw"));
 }
 
+// A header whose BytesPerLine is below its width describes no scan lines: the
+// picture is what the editor shows, its 320x200 frame, and the cutter says so.
+TEST(Warnings, AHeaderWithoutScanLinesIsReadAsTheEditorsFrame) {
+    ScratchDir dir;
+    write_map(dir, "pic.pcx", {"1234", "5678"});
+    Bytes odd = dir.read("pic.pcx");
+    odd[66] = 2;  // BytesPerLine 2 for a width of 4
+    dir.write("odd.pcx", odd);
+    const RunResult run = run_cutter(dir, {"info", "odd.pcx"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "kelmosa-cut: odd.pcx: warning: its header does not describe its scan lines; read as the "
+                       "editor shows it, 320x200\n");
+    EXPECT_NE(run.out.find("scan_lines: false\nends_early: false\npalette_marker: true\nwidth: 320\nheight: 200\n"),
+              std::string::npos) << run.out;
+}
+
 // ---- cut lists ----
 
 TEST(CutList, RunsFromItsOwnFolderAndLaterLinesReadEarlierOutputs) {
