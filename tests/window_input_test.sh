@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The window host's keys and its lines about files, through real X key events under
+# Xvfb: Shift+arrow presses of any length below the typematic delay move the
+# crosshair one pixel each, a 2 ms tap of an arrow still moves it, and the terminal
+# says what came of a missing name, a picture opened, an F12 shot, a save and a
+# failed save. The saved box's size shows the steps: the file and the line agree.
+#
+# usage: bash window_input_test.sh KELMOSA_BINARY RUN_DIR
+set -uo pipefail
+
+binary=$(realpath "${1:?usage: window_input_test.sh KELMOSA_BINARY RUN_DIR}")
+run_dir=${2:?usage: window_input_test.sh KELMOSA_BINARY RUN_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=support/xvfb_session.sh
+source "$here/support/xvfb_session.sh"
+command -v import >/dev/null || { echo "FAIL: ImageMagick's import is not installed"; exit 1; }
+
+start_xvfb
+dir="$scratch/input"
+start_program "$dir" -- --scale 2 --square-pixels
+window=$(find_window)
+[ -n "$window" ] || { fail "no window titled KELMOSA appeared: $(cat "$dir/.stderr")"; finish ""; }
+folder=$(realpath "$dir")
+
+down() { xdotool keydown --window "$window" "$@"; }
+# press KEY SECONDS: KEY down for that long, timed within one xdotool
+press() { xdotool keydown --window "$window" "$1" sleep "$2" keyup --window "$window" "$1"; }
+up() { xdotool keyup --window "$window" "$@"; }
+key() { xdotool key --window "$window" "$@"; }
+type_line() { xdotool type --window "$window" --delay 30 "$1"; key Return; }
+
+# wait_until WHAT COMMAND...: for at most 10 s, while the program runs.
+wait_until() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + 10))
+    until "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ] || ! running; then
+            fail "gave up waiting for $what: $(cat "$dir/.stderr")"
+            finish ""
+        fi
+        sleep 0.05
+    done
+}
+said() { grep -qxF "kelmosa: $1" "$dir/.stderr"; }
+# The line comes while the prompt still has the keyboard: the next key waits for
+# the program's own handler to be back.
+settle() { sleep 0.25; }
+status_line_lit() {  # text row 24 of the 640x400 window
+    [ "$(import -window "$window" -crop 640x16+0+368 +repage -format '%[max]' info: 2>/dev/null)" != 0 ]
+}
+
+wait_until "the title" xdotool search --onlyvisible --name '^KELMOSA' >/dev/null
+key Return
+wait_until "point mode's status line" status_line_lit   # at the end of the title's cycle
+
+key l
+sleep 0.3
+type_line nosuch.pcx
+wait_until "the missing name's line" said "cannot open nosuch.pcx: No such file or directory"
+settle
+key l
+sleep 0.3
+type_line sheet.pcx
+wait_until "the opened picture's line" said "opened sheet.pcx"
+settle
+key F12
+wait_until "the shot's line" said "screenshot saved as $folder/kelmosa-001.png"
+[ -s "$dir/kelmosa-001.png" ] || fail "F12's line names a shot that is not there"
+
+# A box from the crosshair: four Shift+Right presses and three Shift+Down presses of
+# lengths from 2 ms to 120 ms, then a 2 ms tap of a plain Right: 6 by 4 pixels.
+key space
+sleep 0.2
+down shift
+for length in 0.002 0.03 0.12 0.06; do
+    press Right "$length"; sleep 0.1
+done
+for length in 0.08 0.002 0.12; do
+    press Down "$length"; sleep 0.1
+done
+up shift
+sleep 0.1
+press Right 0.002
+sleep 0.2
+key space                    # confirmed
+sleep 0.2
+press s 0.05
+sleep 0.3
+type_line steps.spr
+wait_until "the save's line" grep -qF "kelmosa: saved steps.spr (" "$dir/.stderr"
+said "saved steps.spr (6x4, 28 bytes) in $folder" ||
+    fail "the save's line is not about a 6x4 box in $folder: $(grep 'saved steps' "$dir/.stderr")"
+read -r w h < <(od -An -t d2 -N 4 "$dir/steps.spr")
+[ "$w $h" = "6 4" ] || fail "one pixel a step and one for the tap made a ${w}x${h} box, not 6x4"
+sleep 0.4                    # the success message's wait, with the keyboard still the prompt's
+settle
+
+key s
+sleep 0.3
+type_line nodir/x.spr
+wait_until "the failed save's line" said "cannot save nodir/x.spr: No such file or directory"
+settle
+
+press Escape 0.15
+sleep 0.2
+down alt x
+wait_end 20
+up alt x 2>/dev/null
+[ "$status" = 0 ] || fail "the session ended with status $status: $(cat "$dir/.stderr")"
+# every line on standard error is one of KELMOSA's own
+stray=$(grep -v '^kelmosa: ' "$dir/.stderr")
+[ -z "$stray" ] || fail "stray lines on standard error: $stray"
+
+finish "window input test passed"
