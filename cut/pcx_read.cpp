@@ -5,7 +5,6 @@
 
 #include "cut/failure.h"
 #include "formats/pcx.h"
-#include "formats/pcx_image.h"
 #include "gfx/frame.h"
 
 namespace {
@@ -72,25 +71,12 @@ Picture read_pcx(const std::string& name, const Bytes& file, bool frame) {
     Picture p;
     p.has_palette = true;
     p.palette = file_palette(file);
-    const bool fits = f.xmax < FRAME_WIDTH && f.ymax < FRAME_HEIGHT;
-    if (frame || !f.scan_lines || fits) {
-        if (!frame && !f.scan_lines) {
-            warn(name, "its header does not describe its scan lines; read as the editor shows it, 320x200");
-        }
-        Bytes view(FRAME_BYTES);
-        decode_pcx(file.data(), file.size(), view.data());
-        if (frame || !f.scan_lines) {
-            p.width = FRAME_WIDTH;
-            p.height = FRAME_HEIGHT;
-            p.pixels = std::move(view);
-            return p;
-        }
-        p.width = f.xmax + 1;
-        p.height = f.ymax + 1;
-        p.pixels.resize(std::size_t(p.width) * p.height);
-        for (int y = 0; y < p.height; ++y) {
-            std::memcpy(p.pixels.data() + std::size_t(y) * p.width, view.data() + y * FRAME_WIDTH, p.width);
-        }
+    if (frame || !f.scan_lines) {
+        if (!frame) warn(name, "its header does not describe its scan lines; read as the editor shows it, 320x200");
+        p.width = FRAME_WIDTH;
+        p.height = FRAME_HEIGHT;
+        p.pixels.resize(FRAME_BYTES);
+        decode_pcx(file.data(), file.size(), p.pixels.data());
         return p;
     }
     p.width = f.xmax + 1;

@@ -9,6 +9,13 @@
 
 std::uint8_t pcx_header[128];
 
+bool pcx_has_scan_lines(const std::uint8_t* header) {
+    const auto xmax = static_cast<std::int16_t>(header[8] | header[9] << 8);
+    const auto ymax = static_cast<std::int16_t>(header[10] | header[11] << 8);
+    const int bytes_per_line = header[66] | header[67] << 8;
+    return xmax >= 0 && ymax >= 0 && bytes_per_line >= xmax + 1;
+}
+
 namespace {
 constexpr std::size_t INPUT_CHUNK = 16384;
 
@@ -31,9 +38,16 @@ bool input_used_up() {
     return input == input_end;
 }
 
+// Set once a byte is read past the data's end; only the cutter's report looks at it.
+bool input_ran_out;
+
 // The decoding never tests for the end of the file on purpose: a byte read past it
 // counts as FFh, a run of 63 pixels of colour 255.
-std::uint8_t next_byte() { return input_used_up() ? 0xFF : *input++; }
+std::uint8_t next_byte() {
+    if (!input_used_up()) return *input++;
+    input_ran_out = true;
+    return 0xFF;
+}
 
 // One item: a single pixel below C0h, else a run whose low 6 bits are the count
 // (0 stores nothing) followed by its value.
@@ -71,17 +85,22 @@ void decode_by_columns(std::int16_t xmax, std::int16_t ymax, FrameBuffer destina
 }
 
 // The decoded bytes are one stream cut into scan lines of `bytes_per_line`; row r
-// shows the first `visible` bytes of scan line r, and a run goes on across the end
-// of a scan line. So a pad byte, a wide picture or a run across a line end leaves
-// the rows aligned. Once the data is used up the rest of the stream is colour 255.
-void decode_scan_lines(int visible, int bytes_per_line, int last_row, FrameBuffer destination) {
+// shows the first `visible` bytes of scan line r at r x `stride`, and a run goes on
+// across the end of a scan line. So a pad byte, a wide picture or a run across a line
+// end leaves the rows aligned. Once the data is used up the rest of the stream is
+// colour 255. A null `destination` only walks the data.
+void decode_scan_lines(int visible, int bytes_per_line, int rows, std::size_t stride, std::uint8_t* destination) {
+    const auto fill = [&](int row, int column, std::uint8_t value, int count) {
+        if (destination != nullptr) std::memset(destination + row * stride + column, value, count);
+    };
     int row = 0;
     int column = 0;  // within the scan line
-    while (row <= last_row) {
+    while (row < rows) {
         if (input_used_up()) {
             // every item from here on is a run of colour 255: so is the rest of each row
-            for (; row <= last_row; ++row, column = 0) {
-                if (column < visible) std::memset(destination + row * FRAME_WIDTH + column, 0xFF, visible - column);
+            input_ran_out = true;
+            for (; row < rows; ++row, column = 0) {
+                if (column < visible) fill(row, column, 0xFF, visible - column);
             }
             return;
         }
@@ -90,9 +109,9 @@ void decode_scan_lines(int visible, int bytes_per_line, int last_row, FrameBuffe
         read_item(count, value);
         // an item is stored piece by piece: up to the end of the line's visible part,
         // up to the end of its hidden rest, and on into the next line
-        while (count > 0 && row <= last_row) {
+        while (count > 0 && row < rows) {
             const int piece = std::min(count, (column < visible ? visible : bytes_per_line) - column);
-            if (column < visible) std::memset(destination + row * FRAME_WIDTH + column, value, piece);
+            if (column < visible) fill(row, column, value, piece);
             count -= piece;
             column += piece;
             if (column == bytes_per_line) {
@@ -109,9 +128,9 @@ void decode_picture(const std::uint8_t* header, FrameBuffer destination) {
     const auto xmax = static_cast<std::int16_t>(header[8] | header[9] << 8);
     const auto ymax = static_cast<std::int16_t>(header[10] | header[11] << 8);
     const int bytes_per_line = header[66] | header[67] << 8;
-    if (xmax >= 0 && ymax >= 0 && bytes_per_line >= xmax + 1) {
-        decode_scan_lines(std::min(xmax + 1, FRAME_WIDTH), bytes_per_line, std::min<int>(ymax, 199),
-                          destination);
+    if (pcx_has_scan_lines(header)) {
+        decode_scan_lines(std::min(xmax + 1, FRAME_WIDTH), bytes_per_line, std::min(ymax + 1, FRAME_HEIGHT),
+                          FRAME_WIDTH, destination);
     } else {
         decode_by_columns(xmax, ymax, destination);
     }
@@ -141,12 +160,27 @@ void load_pcx(const char* file_name, FrameBuffer destination) {
     close_file(file);
 }
 
+namespace {
+// A whole file held in memory is its own input: its data starts behind the header.
+void take_input_from(const std::uint8_t* file, std::size_t size) {
+    source_file = nullptr;
+    input = file + std::min<std::size_t>(size, sizeof pcx_header);
+    input_end = file + size;
+    input_ran_out = false;
+}
+}  // namespace
+
 void decode_pcx(const std::uint8_t* file, std::size_t size, FrameBuffer destination) {
     std::memset(destination, 0, FRAME_BYTES);
     std::uint8_t header[128] = {};
     if (size > 0) std::memcpy(header, file, std::min<std::size_t>(size, sizeof header));
-    source_file = nullptr;
-    input = file + std::min<std::size_t>(size, sizeof header);
-    input_end = file + size;
+    take_input_from(file, size);
     decode_picture(header, destination);
+}
+
+std::size_t decode_pcx_image(const std::uint8_t* file, std::size_t size, int width, int height, int bytes_per_line,
+                             std::uint8_t* out) {
+    take_input_from(file, size);
+    decode_scan_lines(width, bytes_per_line, height, static_cast<std::size_t>(width), out);
+    return input_ran_out ? size + 1 : static_cast<std::size_t>(input - file);
 }

@@ -10,7 +10,6 @@
 #include "cut/failure.h"
 #include "cut/pattern.h"
 #include "formats/pcx.h"
-#include "formats/pcx_image.h"
 #include "gfx/frame.h"
 
 namespace {
