@@ -1,5 +1,6 @@
 #include "assets/sprite_writer.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace art {
@@ -10,8 +11,10 @@ std::vector<std::uint8_t> sprite_header(int width, int height) {
 }
 
 std::vector<std::uint8_t> sprite_file(int width, int height, const std::uint8_t* pixels) {
+    const std::size_t count = static_cast<std::size_t>(width) * height;
     std::vector<std::uint8_t> out = sprite_header(width, height);
-    out.insert(out.end(), pixels, pixels + static_cast<std::size_t>(width) * height);
+    out.resize(4 + count);
+    std::copy(pixels, pixels + count, out.begin() + 4);
     return out;
 }
 
