@@ -54,4 +54,8 @@ public:
     // A file call's outcome, right after its trace event. Only a host that tells
     // the user needs it.
     virtual void file_event(const FileEvent& /*event*/) {}
+
+    // The speaker started, stopped or changed pitch (machine_speaker_hz()): a host
+    // that plays it can wake its sound at once.
+    virtual void speaker_changed(double /*hz*/) {}
 };

@@ -69,19 +69,21 @@ wait_until "the shot's line" said "screenshot saved as $folder/kelmosa-001.png"
 [ -s "$dir/kelmosa-001.png" ] || fail "F12's line names a shot that is not there"
 
 # A box from the crosshair: four Shift+Right presses and three Shift+Down presses of
-# lengths from 2 ms to 120 ms, then a 2 ms tap of a plain Right: 6 by 4 pixels.
+# lengths from 2 ms to 100 ms, a pixel each whatever their length; then a 2 ms tap of
+# a plain Down, which must not be lost: 5 wide, and at least 5 deep (a tap that the X
+# server stretches past a frame moves more, as a held arrow does).
 key space
 sleep 0.2
 down shift
-for length in 0.002 0.03 0.12 0.06; do
+for length in 0.002 0.03 0.1 0.06; do
     press Right "$length"; sleep 0.1
 done
-for length in 0.08 0.002 0.12; do
+for length in 0.08 0.002 0.1; do
     press Down "$length"; sleep 0.1
 done
 up shift
 sleep 0.1
-press Right 0.002
+press Down 0.002
 sleep 0.2
 key space                    # confirmed
 sleep 0.2
@@ -89,10 +91,11 @@ press s 0.05
 sleep 0.3
 type_line steps.spr
 wait_until "the save's line" grep -qF "kelmosa: saved steps.spr (" "$dir/.stderr"
-said "saved steps.spr (6x4, 28 bytes) in $folder" ||
-    fail "the save's line is not about a 6x4 box in $folder: $(grep 'saved steps' "$dir/.stderr")"
 read -r w h < <(od -An -t d2 -N 4 "$dir/steps.spr")
-[ "$w $h" = "6 4" ] || fail "one pixel a step and one for the tap made a ${w}x${h} box, not 6x4"
+[ "$w" = 5 ] || fail "four Shift+Right steps made a box ${w} wide, not 5"
+[ "$h" -ge 5 ] || fail "three Shift+Down steps and a 2 ms tap made a box ${h} deep, not 5 or more"
+said "saved steps.spr (${w}x${h}, $((4 + w * h)) bytes) in $folder" ||
+    fail "the save's line does not give the ${w}x${h} box in $folder: $(grep 'saved steps' "$dir/.stderr")"
 sleep 0.4                    # the success message's wait, with the keyboard still the prompt's
 settle
 

@@ -93,6 +93,11 @@ void report_file_event(const FileEvent& event) {
     attached_host->file_event(event);
 }
 
+void report_speaker_change(double hz) {
+    quiet_until = 0;
+    if (attached_host != nullptr) attached_host->speaker_changed(hz);
+}
+
 void screen_copy_begins() { advance_to(refresh_time(next_refresh)); }
 
 void screen_copy_ends() {

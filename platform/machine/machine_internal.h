@@ -12,6 +12,7 @@
 void advance_to(MachineTime target);
 void trace_event(std::string_view event);
 void report_file_event(const FileEvent& event);
+void report_speaker_change(double hz);
 // Something the short time points' fast path does not watch has changed (a key
 // byte was queued): the next one goes the whole way.
 void quiet_stretch_ends();

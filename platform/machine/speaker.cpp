@@ -26,7 +26,10 @@ std::atomic<double> sounding_hz{0.0};
 void update_output() {
     const bool on = (port_61h & GATE_AND_DATA) == GATE_AND_DATA;
     const std::uint32_t d = divisor == 0 ? 0x10000u : divisor;
-    sounding_hz.store(on ? TIMER_HZ / d : 0.0);
+    const double hz = on ? TIMER_HZ / d : 0.0;
+    if (hz == sounding_hz.load()) return;
+    sounding_hz.store(hz);
+    report_speaker_change(hz);
 }
 }  // namespace
 

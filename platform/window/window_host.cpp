@@ -54,6 +54,7 @@ public:
         display_->hide_still_pointer();
         if (closing_) machine_stop(0);
         post(keys_.due(moment(now)));
+        if (sound_ != nullptr) sound_->rest_if_quiet();
         if (!title_loaded_ && machine_frames_presented() > 0) {
             title_loaded_ = true;
             tell(missing_title_notice(title_missing_, title_searched_));
@@ -76,6 +77,10 @@ public:
             release_all_keys();
             display_->hide();
         }
+    }
+
+    void speaker_changed(double hz) override {
+        if (sound_ != nullptr) sound_->speaker_changed(hz);
     }
 
     // The title's files load before its first frame: of those, only the missing

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -84,11 +85,33 @@ std::unique_ptr<SpeakerSound> SpeakerSound::open(int volume_percent) {
         return nullptr;
     }
     sound->rate_ = have.freq;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    sound->may_rest_ = driver != nullptr && std::strcmp(driver, "alsa") != 0;
+    sound->silent_since_ = Clock::now();
     SDL_PauseAudioDevice(sound->device_, 0);
     return sound;
 }
 
+void SpeakerSound::speaker_changed(double hz) {
+    if (hz == 0.0) {
+        silent_since_ = Clock::now();
+        return;
+    }
+    if (resting_) {
+        resting_ = false;
+        SDL_UnlockAudioDevice(device_);
+    }
+}
+
+void SpeakerSound::rest_if_quiet() {
+    if (resting_ || !may_rest_ || machine_speaker_hz() != 0.0) return;
+    if (Clock::now() - silent_since_ < QUIET_BEFORE_REST) return;
+    SDL_LockAudioDevice(device_);  // waits for a buffer being filled to be done
+    resting_ = true;
+}
+
 SpeakerSound::~SpeakerSound() {
+    if (resting_) SDL_UnlockAudioDevice(device_);
     SDL_CloseAudioDevice(device_);  // waits for the callback to return
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
