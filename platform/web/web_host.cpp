@@ -25,6 +25,12 @@
 namespace {
 constexpr const char* CANVAS = "#screen";
 constexpr int MAX_SHOTS = 999;
+// While the page would show nothing new, only every fourth refresh waits for the
+// wall clock and wakes the page. A wake-up costs the browser more than the passes of
+// the program between them: open and idle, the page takes about 1.9% of a core this
+// way, 3% at every other refresh, 4.5% at every refresh. A key then waits four
+// refreshes (57 ms) at most.
+constexpr int IDLE_REFRESHES_PER_WAKE = 4;
 // Further behind than this (a background tab, a stall), the machine starts again
 // from now instead of running fast to catch up.
 constexpr MachineTime MAX_LAG = 100 * MS;
@@ -56,16 +62,11 @@ public:
     void poll(MachineTime) override {}
 
     void refresh(MachineTime now) override {
-        // While the page would show nothing new, every other refresh goes by without
-        // waking up: half the wake-ups, and a key waits two refreshes at most.
         const bool drawing = machine_video_mode() == MODE_13H;
         const bool unchanged =
             (!drawing || shows_already()) && machine_speaker_hz() == tone_ && events_.empty();
-        if (unchanged && !skipped_last_) {
-            skipped_last_ = true;
-            return;
-        }
-        skipped_last_ = false;
+        if (unchanged && ++idle_refreshes_ < IDLE_REFRESHES_PER_WAKE) return;
+        idle_refreshes_ = 0;
         wait_for(now);
         take_events();
         land_saves();
@@ -231,7 +232,7 @@ private:
     std::vector<PendingSave> pending_saves_;
     bool anchored_ = false;
     double anchor_ = 0;  // the wall time of machine time 0, in milliseconds
-    bool skipped_last_ = false;
+    int idle_refreshes_ = 0;  // gone by without a wake-up since the last one
     double tone_ = 0;
     bool shown_ = false;
     std::uint8_t shown_screen_[64000] = {};

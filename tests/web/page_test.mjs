@@ -263,6 +263,27 @@ test("a whole session on the page", async (t) => {
     await traceHas(/ text 2 \d+ "X:/, (await traceLength()) - 1);
   });
 
+  await t.test("the picture losing the keys lets go of every key held", async () => {
+    const position = async () => {
+      const lines = (await trace()).filter((line) => / text 2 \d+ "X:\d+ Y:\d+"$/.test(line));
+      return lines[lines.length - 1].replace(/^\d+ /, "");
+    };
+    const before = await position();
+    await page.keyboard.down("ArrowLeft");
+    await page.waitForFunction((was) => {
+      const lines = Module.page.trace.filter((line) => / text 2 \d+ "X:\d+ Y:\d+"$/.test(line));
+      return lines[lines.length - 1].replace(/^\d+ /, "") !== was;
+    }, before, { timeout: WAIT, polling: 10 });
+    await page.locator("#open").focus();  // the Left arrow is still down
+    // two frames on, the release has reached the program
+    for (let frames = 0; frames < 2; ++frames) await traceHas(/ frame \d+$/, await traceLength());
+    const stopped = await position();
+    await page.waitForTimeout(10 * HOLD);
+    assert.equal(await position(), stopped, "the cursor went on moving");
+    await page.keyboard.up("ArrowLeft");
+    await page.locator("#screen").focus();
+  });
+
   await t.test("Alt+X ends it, and the banner stands on the page in an 80x25 grid", async () => {
     await page.keyboard.down("Alt");
     await hold("x");
