@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,7 +119,9 @@ RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>
                            const std::vector<std::string>& environment) {
     const std::vector<std::string> twin = twin_command();
     std::optional<ScratchDir> twin_dir;
-    if (!twin.empty() && twin_can_copy(dir.path)) copy_folder(dir.path, twin_dir.emplace().path);
+    // the twin has the headless host alone
+    const bool headless = std::find(args.begin(), args.end(), "--headless") != args.end();
+    if (!twin.empty() && headless && twin_can_copy(dir.path)) copy_folder(dir.path, twin_dir.emplace().path);
     RunResult result = run_program({KELMOSA_BINARY}, dir.path, args, environment);
     if (twin_dir) {
         // where the native run is told of its own folder, the twin is told of its own

@@ -1,6 +1,7 @@
 // The same run again in a second build of kelmosa, such as the WebAssembly one
-// under Node: when KELMOSA_TWIN names its command line, every run of the binary is
-// repeated in a copy of the folder, and what a user would see or get must match.
+// under Node: when KELMOSA_TWIN names its command line, every headless run of the
+// binary is repeated in a copy of the folder, and what a user would see or get must
+// match.
 #pragma once
 
 #include <string>
