@@ -6,8 +6,8 @@
 #          convert -crop 16x16 +repage, and a Pillow script doing the same;
 #   cuts:  1000 16x16 cuts as one cut list, against 1000 ImageMagick invocations.
 # Aims: tiles 10x faster than ImageMagick and 5x faster than Pillow. kelmosa-cut
-# syncs each file to the disk before it takes its name, and the others do not: on a
-# busy disk that sync is most of its time.
+# brings its files to the disk before they take their names (one sync for the batch,
+# then each file's own), and the others do not: on a busy disk that is most of its time.
 #
 # usage: bash bench/cut_batch.sh BUILD_DIR [RUNS]
 set -euo pipefail

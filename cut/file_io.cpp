@@ -2,13 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <thread>
 #include <utility>
 
 #include "cut/failure.h"
@@ -19,8 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 // No picture the cutter reads comes near this; it keeps /dev/zero from filling memory.
 constexpr std::size_t LARGEST_INPUT = std::size_t{1} << 30;
-
-constexpr std::size_t WRITERS = 8;
 
 std::string base_folder;
 
@@ -98,17 +93,9 @@ void write_planned(bool check_only) {
     std::vector<Planned> out = std::move(planned);
     forget_planned();
     if (check_only) return;
-    // Each careful write waits mostly for the disk to sync it, so a few go at once
-    // and their waits overlap. Errors are told in the order the files were planned.
-    std::vector<std::string> errors(out.size());
-    std::atomic<std::size_t> next{0};
-    const auto writer = [&] {
-        for (std::size_t k = next++; k < out.size(); k = next++) errors[k] = write_output(out[k].resolved, out[k].bytes);
-    };
-    std::vector<std::thread> writers;
-    for (std::size_t n = 0; n < std::min<std::size_t>(WRITERS, out.size()); ++n) writers.emplace_back(writer);
-    for (std::thread& w : writers) w.join();
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        if (!errors[k].empty()) throw Failure(out[k].name, errors[k]);
-    }
+    std::vector<Output> outputs;
+    outputs.reserve(out.size());
+    for (const Planned& p : out) outputs.push_back({p.resolved, &p.bytes});
+    const WriteFailure failed = write_outputs(outputs);
+    if (failed.index < out.size()) throw Failure(out[failed.index].name, failed.why);
 }

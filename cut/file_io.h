@@ -1,9 +1,11 @@
 // The cutter's file access. Every command first plans its outputs in memory, so a
 // failure anywhere (a bad line of a cut list, two cuts of one name) stops it before
-// anything is written; then the plan is written, each file through write_output.
+// anything is written; then the plan is written through write_outputs.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "cut/picture.h"
 
@@ -23,6 +25,15 @@ void write_planned(bool check_only);
 void forget_planned();
 std::size_t planned_count();
 
-// The one place an output reaches the disk: complete or not at all, keeping the
-// mode of a file it replaces. The error text, or empty on success.
-std::string write_output(const std::string& path, const Bytes& bytes);
+// The one place outputs reach the disk: each complete or not at all, keeping the
+// mode of a file it replaces, in order. On a failure the outputs before it are
+// written and none after it.
+struct Output {
+    std::string path;
+    const Bytes* bytes;
+};
+struct WriteFailure {
+    std::size_t index;  // outputs.size() when all were written
+    std::string why;
+};
+WriteFailure write_outputs(const std::vector<Output>& outputs);

@@ -1,5 +1,6 @@
-// Writing one output file, with the care of the editor's saves: complete or not at
-// all, keeping the mode and owner of a file it replaces.
+// Writing the outputs, with the care of the editor's saves: each complete or not at
+// all, keeping the mode and owner of a file it replaces. They go to the disk as one
+// batch, so a thousand files in a folder cost one sync, not a thousand.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,13 +10,24 @@
 
 namespace fs = std::filesystem;
 
-std::string write_output(const std::string& path, const Bytes& bytes) {
-    const fs::path target(path);
-    if (target.has_parent_path()) {
-        std::error_code error;
-        fs::create_directories(target.parent_path(), error);
-        if (error) return "cannot make its folder: " + error.message();
+WriteFailure write_outputs(const std::vector<Output>& outputs) {
+    std::vector<WholeFile> files;
+    files.reserve(outputs.size());
+    std::string folder_error;
+    for (const Output& out : outputs) {
+        const fs::path target(out.path);
+        if (target.has_parent_path()) {
+            std::error_code error;
+            fs::create_directories(target.parent_path(), error);
+            if (error) {
+                // the outputs before it are still written, as they would be one by one
+                folder_error = "cannot make its folder: " + error.message();
+                break;
+            }
+        }
+        files.push_back({out.path, out.bytes->data(), out.bytes->size()});
     }
-    if (write_whole_file(path, bytes.data(), bytes.size())) return {};
-    return std::strerror(errno);
+    const std::size_t whole = write_whole_files(files);
+    if (whole < files.size()) return {whole, std::strerror(errno)};
+    return {files.size(), folder_error};
 }

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace {
 constexpr mode_t PERMISSION_BITS = 07777;
@@ -163,11 +165,16 @@ int open_named_beside(int folder_fd, mode_t mode, std::string& name) {
     return -1;
 }
 
+// A folder that cannot be read is still opened for its path, to make files in.
+int open_folder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 // A new file in the name's folder, to be renamed over the name once complete.
-bool open_beside(const std::string& name, const std::string& folder, const struct stat* old,
+bool open_beside(const std::string& name, const std::string& folder, const struct stat* old, bool scan,
                  FileReplacement& out) {
-    int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd < 0) folder_fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folder_fd = open_folder(folder);
     if (folder_fd < 0) return false;
     // a new name gets what an ordinary create would give it (umask, default ACL);
     // a replaced file gets its old mode once its owner is set
@@ -175,7 +182,7 @@ bool open_beside(const std::string& name, const std::string& folder, const struc
     FileReplacement r;
     r.folder_fd = folder_fd;
     r.target = name;
-    remove_left_temporaries(folder_fd);
+    if (scan) remove_left_temporaries(folder_fd);
     r.fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     r.unnamed = r.fd >= 0;
     if (r.unnamed) lock_new_file(r.fd);  // nobody else can reach an unnamed file
@@ -200,6 +207,10 @@ std::string folder_of(const std::string& name) {
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
+// A rename is only lasting once its folder is on disk; a folder opened for its path
+// alone cannot be synced.
+bool sync_folder_of(int folder_fd) { return fsync(folder_fd) == 0 || errno == EBADF || errno == EINVAL; }
+
 // Gives an unnamed file a name in its folder: straight under the target's name when
 // there was none, else under a temporary one that is then renamed over it.
 bool link_unnamed(FileReplacement& r, const std::string& base, bool replacing) {
@@ -221,23 +232,25 @@ bool link_unnamed(FileReplacement& r, const std::string& base, bool replacing) {
     return false;
 }
 
-bool put_under_name(FileReplacement& r) {
+// The folder is synced here unless the caller syncs it once for several names.
+bool put_under_name(FileReplacement& r, bool sync_folder) {
     const std::string base = base_of(r.target);
     if (r.unnamed) {
         struct stat info {};
         const bool replacing = fstatat(r.folder_fd, base.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         if (!link_unnamed(r, base, replacing)) return false;
-        if (r.link_name.empty()) return true;  // linked straight under its name
     }
-    if (renameat(r.folder_fd, r.link_name.c_str(), r.folder_fd, base.c_str()) != 0) return false;
-    r.link_name.clear();
-    // the rename is only lasting once the folder is on disk; a folder opened for its
-    // path alone cannot be synced
-    return fsync(r.folder_fd) == 0 || errno == EBADF || errno == EINVAL;
+    // empty when linked straight under its name; that new name needs the folder's sync too
+    if (!r.link_name.empty()) {
+        if (renameat(r.folder_fd, r.link_name.c_str(), r.folder_fd, base.c_str()) != 0) return false;
+        r.link_name.clear();
+    }
+    return !sync_folder || sync_folder_of(r.folder_fd);
 }
-}  // namespace
 
-bool replace_begin(const std::string& name, FileReplacement& out) {
+// Opens `name` for a new whole file; `scan` clears the folder's left temporary names
+// first.
+bool begin(const std::string& name, bool scan, FileReplacement& out) {
     out = FileReplacement{};
     if (name.empty()) {
         errno = ENOENT;
@@ -255,10 +268,44 @@ bool replace_begin(const std::string& name, FileReplacement& out) {
         errno = EISDIR;
         return false;
     }
-    if (open_beside(name, folder_of(name), exists ? &old : nullptr, out)) return true;
+    if (open_beside(name, folder_of(name), exists ? &old : nullptr, scan, out)) return true;
     // no new file can be made beside it with all it was: write it in place
     return open_in_place(name, out);
 }
+
+// Writes the bytes of a file made beside its name. Where it runs out of room, it is
+// dropped for the name itself, to be written by write_in_place. Nothing is done to a
+// file written in place: its old bytes stay until its turn comes.
+bool write_beside(FileReplacement& r, const void* bytes, std::size_t count) {
+    if (r.in_place || write_all(r.fd, bytes, count)) return true;
+    if (!no_room(errno)) return false;
+    // room for the new bytes over the old ones, if not beside them
+    const std::string name = r.target;
+    replace_abandon(r);
+    return open_in_place(name, r);
+}
+
+// Written over rather than truncated first, so that a file no larger than before
+// needs no free room in place.
+bool write_in_place(FileReplacement& r, const void* bytes, std::size_t count) {
+    if (!write_all(r.fd, bytes, count)) return false;
+    return !r.regular || (ftruncate(r.fd, static_cast<off_t>(count)) == 0 && fsync(r.fd) == 0);
+}
+
+// After write_beside and, for a file beside its name, its sync: puts the file under
+// its name and closes it.
+bool finish_written(FileReplacement& r, const void* bytes, std::size_t count, bool sync_folder) {
+    bool ok = r.in_place ? write_in_place(r, bytes, count) : put_under_name(r, sync_folder);
+    if (ok) {
+        ok = close(r.fd) == 0 || errno == EINTR;
+        r.fd = -1;  // closed, whatever close said
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool replace_begin(const std::string& name, FileReplacement& out) { return begin(name, true, out); }
 
 void replace_abandon(FileReplacement& r) {
     close_quietly(r.fd);
@@ -272,23 +319,8 @@ void replace_abandon(FileReplacement& r) {
 }
 
 bool replace_finish(FileReplacement& r, const void* bytes, std::size_t count) {
-    bool ok = write_all(r.fd, bytes, count);
-    if (!ok && !r.in_place && no_room(errno)) {
-        // room for the new bytes over the old ones, if not beside them
-        const std::string name = r.target;
-        replace_abandon(r);
-        if (!open_in_place(name, r)) return false;
-        ok = write_all(r.fd, bytes, count);
-    }
-    // written over rather than truncated first, so that a file no larger than before
-    // needs no free room in place
-    if (ok && r.in_place && r.regular) ok = ftruncate(r.fd, static_cast<off_t>(count)) == 0;
-    if (ok && r.regular) ok = fsync(r.fd) == 0;
-    if (ok && !r.in_place) ok = put_under_name(r);
-    if (ok) {
-        ok = close(r.fd) == 0 || errno == EINTR;
-        r.fd = -1;  // closed, whatever close said
-    }
+    const bool ok =
+        write_beside(r, bytes, count) && (r.in_place || fsync(r.fd) == 0) && finish_written(r, bytes, count, true);
     replace_abandon(r);
     return ok;
 }
@@ -296,4 +328,82 @@ bool replace_finish(FileReplacement& r, const void* bytes, std::size_t count) {
 bool write_whole_file(const std::string& name, const void* bytes, std::size_t count) {
     FileReplacement r;
     return replace_begin(name, r) && replace_finish(r, bytes, count);
+}
+
+namespace {
+// Files open at once in a batch, each with its folder: well inside the usual limit of
+// 1024 descriptors.
+constexpr std::size_t BATCH_FILES = 256;
+
+// The files' folders, each once, in the order they first come.
+std::vector<std::string> folders_of(const std::vector<WholeFile>& files, std::size_t from, std::size_t to) {
+    std::vector<std::string> folders;
+    std::set<std::string> seen;
+    for (std::size_t k = from; k < to; ++k) {
+        std::string folder = folder_of(files[k].name);
+        if (seen.insert(folder).second) folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+// Writes files [from, to) as write_whole_file would, but syncs the disk and each
+// folder once for them all. Returns the first that is not whole, or `to`.
+std::size_t write_batch(const std::vector<WholeFile>& files, std::size_t from, std::size_t to) {
+    std::vector<FileReplacement> open_files(to - from);
+    std::size_t end = to;  // the files from here on stay as they were
+    int error = 0;
+    const auto fail = [&](std::size_t k) {
+        if (k < end) {
+            end = k;
+            error = errno;
+        }
+    };
+    for (std::size_t k = from; k < end; ++k) {
+        FileReplacement& r = open_files[k - from];
+        if (!begin(files[k].name, false, r) || !write_beside(r, files[k].bytes, files[k].count)) fail(k);
+    }
+    // One sync of each file system takes every new file to the disk at once; each
+    // file's own fsync then has little left to do but still reports its own errors.
+    std::set<dev_t> synced;
+    for (std::size_t k = from; k < end; ++k) {
+        FileReplacement& r = open_files[k - from];
+        struct stat info {};
+        if (!r.in_place && fstat(r.fd, &info) == 0 && synced.insert(info.st_dev).second) syncfs(r.fd);
+    }
+    for (std::size_t k = from; k < end; ++k) {
+        FileReplacement& r = open_files[k - from];
+        if (!r.in_place && fsync(r.fd) != 0) fail(k);
+    }
+    for (std::size_t k = from; k < end; ++k) {
+        if (!finish_written(open_files[k - from], files[k].bytes, files[k].count, false)) fail(k);
+    }
+    for (FileReplacement& r : open_files) replace_abandon(r);
+    const std::size_t named = end;
+    for (const std::string& folder : folders_of(files, from, named)) {
+        int fd = open_folder(folder);
+        if (fd < 0 || !sync_folder_of(fd)) {
+            for (std::size_t k = from; k < named; ++k) {
+                if (folder_of(files[k].name) == folder) fail(k);
+            }
+        }
+        close_quietly(fd);
+    }
+    errno = error;
+    return end;
+}
+}  // namespace
+
+std::size_t write_whole_files(const std::vector<WholeFile>& files) {
+    // what killed saves left is cleared once a folder, before any new file is made
+    for (const std::string& folder : folders_of(files, 0, files.size())) {
+        int fd = open_folder(folder);
+        if (fd >= 0) remove_left_temporaries(fd);
+        close_quietly(fd);
+    }
+    for (std::size_t from = 0; from < files.size(); from += BATCH_FILES) {
+        const std::size_t to = std::min(files.size(), from + BATCH_FILES);
+        const std::size_t end = write_batch(files, from, to);
+        if (end < to) return end;
+    }
+    return files.size();
 }

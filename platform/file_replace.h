@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct FileReplacement {
     int fd = -1;  // where the new bytes go
@@ -34,3 +35,15 @@ void replace_abandon(FileReplacement& r);
 
 // replace_begin and replace_finish together.
 bool write_whole_file(const std::string& name, const void* bytes, std::size_t count);
+
+struct WholeFile {
+    std::string name;
+    const void* bytes = nullptr;
+    std::size_t count = 0;
+};
+
+// Each file as write_whole_file writes it, with the disk and each folder synced once
+// for them all. Returns files.size() when every file is whole; else the index of the
+// first that is not, with errno saying why: the files before it are whole under
+// their names, and it and those after it are as they were, or absent.
+std::size_t write_whole_files(const std::vector<WholeFile>& files);

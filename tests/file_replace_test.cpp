@@ -1,6 +1,6 @@
 // The whole-file replace on its own: what a new name gets, what an abandoned
 // replacement leaves, left temporary names, a file system without unnamed files,
-// and a disk with room for the new bytes only in place.
+// a disk with room for the new bytes only in place, and the batch of many files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -186,5 +186,98 @@ TEST(FileReplace, WithoutUnnamedFilesAShortNameBesideStandsIn) {
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(names_in(dir.path), std::set<std::string>{"f.spr"});
+}
+using Bytes = std::vector<std::uint8_t>;
+
+// Every name under `folder`, sub-folders included, that a replacement uses while it
+// runs.
+std::vector<std::string> temporaries_under(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".kelmosa-", 0) == 0) out.push_back(entry.path());
+    }
+    return out;
+}
+
+// A batch stops at its first file that cannot be whole: the files before it are
+// written, it and the ones after keep what they held (or stay absent), and no
+// temporary name is left, whichever step failed.
+TEST(FileReplaceBatch, StopsAtTheFirstFileThatCannotBeWhole) {
+    const Bytes old_bytes = {'O', 'L', 'D'};
+    const struct {
+        const char* name;
+        const char* failing;  // the name that fails, "" for none
+        int error;
+    } cases[] = {
+        {"all_written", "", 0},
+        {"a_folder_fails_before_any_file_is_made", "sub", EISDIR},
+        // written in place in its turn, after the files before it are under their names
+        {"a_full_device_fails_while_naming", "full", ENOSPC},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        fs::create_directory(dir.file("sub"));
+        dir.write("a.spr", old_bytes);
+        dir.write("c.spr", old_bytes);
+        fs::create_symlink("/dev/full", dir.file("full"));
+        dir.write(".kelmosa-left0ne", {1});  // what a killed save left
+        const std::vector<std::string> names = {"a.spr", "sub/b.spr", c.failing, "c.spr", "sub/d.spr"};
+        std::vector<Bytes> contents;
+        std::vector<WholeFile> files;
+        for (std::size_t k = 0; k < names.size(); ++k) contents.push_back(Bytes(100 + k, static_cast<std::uint8_t>(k)));
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            if (!names[k].empty()) files.push_back({dir.file(names[k]), contents[k].data(), contents[k].size()});
+        }
+        errno = 0;
+        const std::size_t whole = write_whole_files(files);
+        const bool fails = *c.failing != '\0';
+        EXPECT_EQ(whole, fails ? 2u : 4u) << c.name;
+        if (fails) {
+            EXPECT_EQ(errno, c.error) << c.name;
+        }
+        EXPECT_EQ(dir.read("a.spr"), contents[0]) << c.name;
+        EXPECT_EQ(dir.read("sub/b.spr"), contents[1]) << c.name;
+        EXPECT_EQ(dir.read("c.spr"), fails ? old_bytes : contents[3]) << c.name;
+        EXPECT_EQ(dir.exists("sub/d.spr"), !fails) << c.name;
+        EXPECT_TRUE(fs::is_symlink(dir.file("full"))) << c.name;
+        EXPECT_EQ(temporaries_under(dir.path), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// What the single form keeps, the batch keeps: a replaced file's mode, a link and
+// every name of a file of several names, written where they are.
+TEST(FileReplaceBatch, KeepsModesAndLinksAsOneFileAtATimeDoes) {
+    ScratchDir dir;
+    dir.write("kept.spr", {1});
+    chmod(dir.file("kept.spr").c_str(), 0604);
+    dir.write("target.spr", {2});
+    fs::create_symlink("target.spr", dir.file("link.spr"));
+    dir.write("first.spr", {3});
+    fs::create_hard_link(dir.file("first.spr"), dir.file("second.spr"));
+    const Bytes bytes = {7, 7, 7};
+    std::vector<WholeFile> files;
+    for (const char* name : {"kept.spr", "link.spr", "first.spr"}) files.push_back({dir.file(name), bytes.data(), 3});
+    ASSERT_EQ(write_whole_files(files), files.size());
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("kept.spr").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.spr")));
+    for (const char* name : {"kept.spr", "target.spr", "first.spr", "second.spr"}) EXPECT_EQ(dir.read(name), bytes) << name;
+    EXPECT_EQ(fs::hard_link_count(dir.file("first.spr")), 2u);
+    EXPECT_EQ(entries(dir.path), 5u);
+}
+
+// More files than a batch holds open at once, all in one folder.
+TEST(FileReplaceBatch, WritesMoreFilesThanItHoldsOpenAtOnce) {
+    ScratchDir dir;
+    std::vector<Bytes> contents;
+    std::vector<WholeFile> files;
+    for (int k = 0; k < 600; ++k) contents.push_back({static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8)});
+    for (int k = 0; k < 600; ++k) files.push_back({dir.file(std::to_string(k)), contents[k].data(), 2});
+    ASSERT_EQ(write_whole_files(files), files.size());
+    int wrong = 0;
+    for (int k = 0; k < 600; ++k) wrong += dir.read(std::to_string(k)) != contents[k];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(entries(dir.path), 600u);
 }
 }  // namespace
