@@ -35,12 +35,14 @@ public:
     // (poll), or INT64_MAX when it has nothing planned.
     virtual MachineTime next_deadline() = 0;
 
-    // Machine time has reached `now`. The host posts whatever input has arrived
-    // by then (machine_post_key_byte, machine_post_text).
+    // Machine time has reached `now`, at every refresh and deadline. The host posts
+    // whatever input has arrived by then (machine_post_key_byte, machine_post_text).
+    // A host that runs in real time waits here until the wall clock reaches `now`.
     virtual void poll(MachineTime now) = 0;
 
-    // The display refreshes at `now`: show machine_screen() with machine_dac().
-    // A host that runs in real time waits here until the wall clock reaches `now`.
+    // The display refreshed at `now`: show machine_screen() with machine_dac() as
+    // they stand. Called at the first time point after that refresh, so that a frame
+    // copied at it, and what the program printed straight after, are shown with it.
     virtual void refresh(MachineTime now) = 0;
 
     // The video mode was set (MODE_13H or MODE_03H). A host with no display of
