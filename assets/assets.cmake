@@ -38,7 +38,8 @@ add_custom_target(kelmosa_title_art ALL DEPENDS ${KELMOSA_ART_OUTPUTS} ${KELMOSA
 if(TARGET kelmosa_window)
   add_executable(make_window_icon
     ${CMAKE_SOURCE_DIR}/assets/make_window_icon.cpp
-    ${CMAKE_SOURCE_DIR}/assets/art_source.cpp)
+    ${CMAKE_SOURCE_DIR}/assets/art_source.cpp
+    ${CMAKE_SOURCE_DIR}/assets/icon_draw.cpp)
   target_include_directories(make_window_icon PRIVATE ${CMAKE_SOURCE_DIR})
   set(KELMOSA_ICON_DIR ${CMAKE_BINARY_DIR}/generated)
   add_custom_command(

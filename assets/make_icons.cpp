@@ -1,5 +1,6 @@
 // Draws KELMOSA's desktop icons from the title's dog, each a square PNG with the
-// dog at the largest whole multiple that fits, centred, and colour 0 transparent.
+// dog's drawn part at the largest whole multiple that fits, centred, and colour 0
+// transparent.
 //
 //   make_icons PALETTE IMAGES IMAGE OUT_DIR NAME SIZE...
 //
@@ -15,34 +16,10 @@
 #include <vector>
 
 #include "assets/art_source.h"
+#include "assets/icon_draw.h"
 
 namespace {
 using namespace art;
-
-// What the screen shows for a colour: the reader keeps its top 6 bits, the DAC
-// turns those back into 8.
-std::uint8_t as_shown(std::uint8_t value) {
-    const int six = value >> 2;
-    return static_cast<std::uint8_t>((six << 2) | (six >> 4));
-}
-
-std::vector<std::uint8_t> draw_icon(const Image& image, const Palette& palette, int size) {
-    const int scale = std::min(size / image.width, size / image.height);
-    if (scale < 1) fail("make_icons", "the image is larger than a " + std::to_string(size) + " icon");
-    const int left = (size - image.width * scale) / 2;
-    const int top = (size - image.height * scale) / 2;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
-    for (int y = 0; y < image.height * scale; ++y) {
-        for (int x = 0; x < image.width * scale; ++x) {
-            const std::uint8_t index = image.pixels[(y / scale) * image.width + x / scale];
-            if (index == 0) continue;  // colour 0 is transparent, as where a sprite is drawn
-            std::uint8_t* out = &rgba[((top + y) * size + left + x) * 4];
-            for (int c = 0; c < 3; ++c) out[c] = as_shown(palette.rgb[index * 3 + c]);
-            out[3] = 255;
-        }
-    }
-    return rgba;
-}
 
 void write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, int size) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -1,5 +1,6 @@
-// Draws the window's icon from the title art: the dog, on a square of clear colour,
-// each art pixel a whole block, written as C++ rows of RGBA bytes for the host.
+// Draws the window's icon from the title art: the dog's drawn part on a square of
+// clear colour, each art pixel a SCALE-wide block, written as C++ rows of RGBA bytes
+// for the host.
 //
 //   make_window_icon PALETTE IMAGES IMAGE SCALE OUT_FILE
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "assets/art_source.h"
+#include "assets/icon_draw.h"
 
 int main(int argc, char** argv) {
     if (argc != 6) {
@@ -24,34 +27,14 @@ int main(int argc, char** argv) {
         if (found == images.end()) art::fail(argv[2], std::string("no image named ") + argv[3]);
         const art::Image& image = found->second;
         const int scale = std::max(1, std::atoi(argv[4]));
-        // The drawn part only, centred on a square: colour 0 is clear.
-        int left = image.width, top = image.height, right = -1, bottom = -1;
-        for (int y = 0; y < image.height; ++y) {
-            for (int x = 0; x < image.width; ++x) {
-                if (image.pixels[y * image.width + x] == 0) continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (right < 0) art::fail(argv[2], std::string(argv[3]) + " is empty");
-        const int side = std::max(right - left, bottom - top) + 1;
-        const int x0 = left - (side - (right - left + 1)) / 2;
-        const int y0 = top - (side - (bottom - top + 1)) / 2;
+        const int size = art::icon_side(image) * scale;
+        const std::vector<std::uint8_t> rgba = art::draw_icon(image, palette, size);
         std::ofstream out(argv[5]);
         out << "// Drawn by make_window_icon from the title art; not to be edited.\n"
-            << "constexpr int WINDOW_ICON_SIZE = " << side * scale << ";\n"
+            << "constexpr int WINDOW_ICON_SIZE = " << size << ";\n"
             << "constexpr unsigned char WINDOW_ICON_RGBA[] = {\n";
-        for (int y = 0; y < side * scale; ++y) {
-            for (int x = 0; x < side * scale; ++x) {
-                const int ax = x0 + x / scale;
-                const int ay = y0 + y / scale;
-                const bool inside = ax >= 0 && ay >= 0 && ax < image.width && ay < image.height;
-                const int index = inside ? image.pixels[ay * image.width + ax] : 0;
-                const unsigned char* rgb = palette.rgb + index * 3;
-                out << int{rgb[0]} << ',' << int{rgb[1]} << ',' << int{rgb[2]} << ',' << (index != 0 ? 255 : 0) << ',';
-            }
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size * 4; ++x) out << int{rgba[static_cast<std::size_t>(y) * size * 4 + x]} << ',';
             out << '\n';
         }
         out << "};\n";

@@ -32,7 +32,8 @@ set(KELMOSA_ICON_OUTPUTS)
 foreach(size ${KELMOSA_ICON_SIZES})
   list(APPEND KELMOSA_ICON_OUTPUTS ${KELMOSA_PACKAGING_DIR}/icons/${size}x${size}/apps/${KELMOSA_APP_ID}.png)
 endforeach()
-add_executable(make_icons ${CMAKE_SOURCE_DIR}/assets/make_icons.cpp ${CMAKE_SOURCE_DIR}/assets/art_source.cpp)
+add_executable(make_icons ${CMAKE_SOURCE_DIR}/assets/make_icons.cpp ${CMAKE_SOURCE_DIR}/assets/art_source.cpp
+  ${CMAKE_SOURCE_DIR}/assets/icon_draw.cpp)
 target_include_directories(make_icons PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(make_icons PRIVATE PNG::PNG)
 add_custom_command(
