@@ -226,6 +226,10 @@ test("a whole session on the page", async (t) => {
       for (let x = 0; x < box.w; ++x) want[4 + y * box.w + x] = clear.pixels[(box.y1 - 1 + y) * 320 + box.x1 - 1 + x];
     }
     assert.deepEqual(saved, want, "cut.spr against the native build's picture under the box");
+    // the folder's list offers the same file
+    const again = page.waitForEvent("download", { timeout: WAIT });
+    await page.locator("#files a", { hasText: "cut.spr" }).click();
+    assert.deepEqual(fs.readFileSync(await (await again).path()), want, "cut.spr from the list");
     assert.equal(firstDifference(frameColour(preview.rgba), shotColours(preview.shot)), null);
     // the cut-out alone at its place on colour 0, the message below it
     for (let y = 0; y < 200; ++y) {
@@ -250,6 +254,15 @@ test("a whole session on the page", async (t) => {
     const yard = fs.readFileSync(path.join(referenceDir, "yard.pcx"));
     await page.locator("#picker").setInputFiles({ name: "MyYard.PCX", mimeType: "image/x-pcx", buffer: yard });
     assert.match(await page.locator("#files").textContent(), /MyYard\.PCX/);
+    // a file dropped on the page is copied in as well
+    const dropped = await page.evaluateHandle((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], "dropped.spr"));
+      return transfer;
+    }, [2, 0, 1, 0, 7, 9]);
+    await page.dispatchEvent("main", "drop", { dataTransfer: dropped });
+    await page.waitForFunction(() => /dropped\.spr 6 bytes/.test(document.getElementById("files").textContent),
+      null, { timeout: WAIT });
     await page.locator("#screen").focus();
     start = await traceLength();
     await hold("l");
