@@ -35,11 +35,13 @@ constexpr int IDLE_REFRESHES_PER_WAKE = 4;
 // from now instead of running fast to catch up.
 constexpr MachineTime MAX_LAG = 100 * MS;
 
+// A key event as the browser delivered it, or the picture losing the keys (blur).
 struct KeyEvent {
     std::string code;
     std::string key;
     bool down;
     bool typed;  // a printable character without Ctrl, Alt or Meta
+    bool blur = false;
 };
 
 class WebHost final : public Host {
@@ -120,8 +122,9 @@ private:
         return web_key_taken(event->code, event->key, event->ctrlKey, event->altKey);
     }
 
+    // In order with the keys: what went down before the blur is let go after it.
     static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
-        static_cast<WebHost*>(self)->blurred_ = true;
+        static_cast<WebHost*>(self)->events_.push_back({{}, {}, false, false, true});
         return false;
     }
 
@@ -139,10 +142,6 @@ private:
     }
 
     void take_events() {
-        if (blurred_) {
-            blurred_ = false;
-            release_all_keys();
-        }
         if (machine_video_mode() != MODE_13H) {
             events_.clear();
             return;
@@ -153,6 +152,11 @@ private:
         std::size_t taken = 0;
         for (; taken < events_.size(); ++taken) {
             const KeyEvent& event = events_[taken];
+            if (event.blur) {
+                if (!went_down.empty()) break;
+                release_all_keys();
+                continue;
+            }
             if (!event.down && went_down.count(event.code) != 0) break;
             if (event.down) went_down.insert(event.code);
             const WebKeyboard::Result r = keys_.key(event.code, event.key, event.down);
@@ -227,7 +231,6 @@ private:
 
     const bool trace_to_page_ = page_wants_trace() != 0;
     std::vector<KeyEvent> events_;  // as the browser delivered them, not yet posted
-    bool blurred_ = false;
     WebKeyboard keys_;
     std::vector<PendingSave> pending_saves_;
     bool anchored_ = false;
