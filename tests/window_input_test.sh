@@ -26,22 +26,8 @@ down() { xdotool keydown --window "$window" "$@"; }
 # press KEY SECONDS: KEY down for that long, timed within one xdotool
 press() { xdotool keydown --window "$window" "$1" sleep "$2" keyup --window "$window" "$1"; }
 up() { xdotool keyup --window "$window" "$@"; }
-key() { xdotool key --window "$window" "$@"; }
 type_line() { xdotool type --window "$window" --delay 30 "$1"; key Return; }
 
-# wait_until WHAT COMMAND...: for at most 10 s, while the program runs.
-wait_until() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + 10))
-    until "$@"; do
-        if [ "$SECONDS" -ge "$deadline" ] || ! running; then
-            fail "gave up waiting for $what: $(cat "$dir/.stderr")"
-            finish ""
-        fi
-        sleep 0.05
-    done
-}
 said() { grep -qxF "kelmosa: $1" "$dir/.stderr"; }
 # The line comes while the prompt still has the keyboard: the next key waits for
 # the program's own handler to be back.
@@ -50,22 +36,22 @@ status_line_lit() {  # text row 24 of the 640x400 window
     [ "$(import -window "$window" -crop 640x16+0+368 +repage -format '%[max]' info: 2>/dev/null)" != 0 ]
 }
 
-wait_until "the title" xdotool search --onlyvisible --name '^KELMOSA' >/dev/null
+wait_for "the title" xdotool search --onlyvisible --name '^KELMOSA' >/dev/null
 key Return
-wait_until "point mode's status line" status_line_lit   # at the end of the title's cycle
+wait_for "point mode's status line" status_line_lit   # at the end of the title's cycle
 
 key l
 sleep 0.3
 type_line nosuch.pcx
-wait_until "the missing name's line" said "cannot open nosuch.pcx: No such file or directory"
+wait_for "the missing name's line" said "cannot open nosuch.pcx: No such file or directory"
 settle
 key l
 sleep 0.3
 type_line sheet.pcx
-wait_until "the opened picture's line" said "opened sheet.pcx"
+wait_for "the opened picture's line" said "opened sheet.pcx"
 settle
 key F12
-wait_until "the shot's line" said "screenshot saved as $folder/kelmosa-001.png"
+wait_for "the shot's line" said "screenshot saved as $folder/kelmosa-001.png"
 [ -s "$dir/kelmosa-001.png" ] || fail "F12's line names a shot that is not there"
 
 # A box from the crosshair: four Shift+Right presses and three Shift+Down presses of
@@ -90,7 +76,7 @@ sleep 0.2
 press s 0.05
 sleep 0.3
 type_line steps.spr
-wait_until "the save's line" grep -qF "kelmosa: saved steps.spr (" "$dir/.stderr"
+wait_for "the save's line" grep -qF "kelmosa: saved steps.spr (" "$dir/.stderr"
 read -r w h < <(od -An -t d2 -N 4 "$dir/steps.spr")
 [ "$w" = 5 ] || fail "four Shift+Right steps made a box ${w} wide, not 5"
 [ "$h" -ge 5 ] || fail "three Shift+Down steps and a 2 ms tap made a box ${h} deep, not 5 or more"
@@ -102,7 +88,7 @@ settle
 key s
 sleep 0.3
 type_line nodir/x.spr
-wait_until "the failed save's line" said "cannot save nodir/x.spr: No such file or directory"
+wait_for "the failed save's line" said "cannot save nodir/x.spr: No such file or directory"
 settle
 
 press Escape 0.15

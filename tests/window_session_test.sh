@@ -35,8 +35,6 @@ LOAD_PROMPT=240x16+144+176     # "File to read : " at column 10, row 12
 SAVE_PROMPT=240x16+96+176      # "File to save : " at column 7, row 12
 BOX_CORNER=16x16+312+258       # the box's top-left corner, one pixel up and left of 161,134
 
-key() { xdotool key --window "$window" "$@"; }
-
 # What an area "WxH+X+Y" of the window shows, as a checksum. A capture that comes back
 # short (import can fail while the window is busy) is taken again.
 looks() {
@@ -56,20 +54,6 @@ differs() { [ "$(looks "$1")" != "$2" ]; }
 same() { [ "$(looks "$1")" = "$2" ]; }
 lit() { [ "$(import -window "$window" -crop "$1" +repage -format '%[max]' info: 2>/dev/null)" != 0 ]; }
 
-# wait_for WHAT COMMAND...: until COMMAND succeeds, for at most 10 s, while the
-# program runs. A wait that gives up fails the test and ends it.
-wait_for() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + 10))
-    until "$@"; do
-        if [ "$SECONDS" -ge "$deadline" ] || ! running; then
-            fail "gave up waiting for $what"
-            finish ""
-        fi
-        sleep 0.05
-    done
-}
 
 # then_changes AREA WHAT COMMAND...: runs COMMAND, then waits until AREA shows
 # something else than it did before.

@@ -49,6 +49,7 @@ start_program() {
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do settings+=("$1"); shift; done
     [ "${1:-}" = "--" ] && shift
     mkdir -p "$dir"
+    program_dir=$dir
     [ -d "$run_dir" ] && cp -r "$run_dir"/. "$dir"/ 2>/dev/null
     (cd "$dir" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "${settings[@]}" timeout 90 "$binary" "$@" \
         >"$dir/.stdout" 2>"$dir/.stderr") &
@@ -56,6 +57,23 @@ start_program() {
 }
 
 running() { kill -0 "$program_pid" 2>/dev/null; }
+
+# wait_for WHAT COMMAND...: until COMMAND succeeds, for at most 10 s, while the
+# program runs. A wait that gives up fails the test and ends it.
+wait_for() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + 10))
+    until "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ] || ! running; then
+            fail "gave up waiting for $what: $(cat "$program_dir/.stderr" 2>/dev/null)"
+            finish ""
+        fi
+        sleep 0.05
+    done
+}
+
+key() { xdotool key --window "$window" "$@"; }
 
 # The program's window, or nothing once the program has ended.
 find_window() {
