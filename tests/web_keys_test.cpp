@@ -1,5 +1,6 @@
 // The browser's key events as PC scan codes: positions, the layout's letters, E0h
-// prefixes, repeats, F12 kept for shots, and release on blur.
+// prefixes, repeats, F12 kept for shots, release on blur, and the tracker's frames:
+// taps held for a frame, Shift+arrow steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,15 @@
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
+
+// Each event a frame after the last, so that no break is held back.
+struct Frames {
+    std::uint64_t frame = 0;
+    KeyMoment next() {
+        ++frame;
+        return {static_cast<MachineTime>(frame) * 15 * MS, frame};
+    }
+};
 
 struct KeyCase {
     const char* name;
@@ -24,11 +34,12 @@ class WebKeyTable : public testing::TestWithParam<KeyCase> {};
 TEST_P(WebKeyTable, SendsTheMakeThenTheBreak) {
     const KeyCase& c = GetParam();
     WebKeyboard keys;
-    const WebKeyboard::Result down = keys.key(c.code, c.key, true);
+    Frames frames;
+    const WebKeyboard::Result down = keys.key(c.code, c.key, true, false, frames.next());
     EXPECT_EQ(down.action, WebKeyboard::Action::post);
     EXPECT_TRUE(web_key_taken(c.code, c.key, false, false));
     EXPECT_EQ(down.bytes, c.make);
-    EXPECT_EQ(keys.key(c.code, c.key, false).bytes, c.brk);
+    EXPECT_EQ(keys.key(c.code, c.key, false, false, frames.next()).bytes, c.brk);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,25 +71,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WebKeyboard, ARepeatSendsMakesAndTheLayoutChangingUnderAHeldKeyKeepsItsCode) {
     WebKeyboard keys;
-    EXPECT_EQ(keys.key("KeyQ", "a", true).bytes, (Bytes{0x1E}));
-    EXPECT_EQ(keys.key("KeyQ", "a", true).bytes, (Bytes{0x1E}));
-    EXPECT_EQ(keys.key("KeyQ", "q", false).bytes, (Bytes{0x9E}));
+    Frames f;
+    EXPECT_EQ(keys.key("KeyQ", "a", true, false, f.next()).bytes, (Bytes{0x1E}));
+    EXPECT_EQ(keys.key("KeyQ", "a", true, true, f.next()).bytes, (Bytes{0x1E}));
+    EXPECT_EQ(keys.key("KeyQ", "q", false, false, f.next()).bytes, (Bytes{0x9E}));
 }
 
 TEST(WebKeyboard, F12IsAShotOncePerPressAndNeverReachesTheMachine) {
     WebKeyboard keys;
-    const WebKeyboard::Result first = keys.key("F12", "F12", true);
+    Frames f;
+    const WebKeyboard::Result first = keys.key("F12", "F12", true, false, f.next());
     EXPECT_EQ(first.action, WebKeyboard::Action::save_shot);
     EXPECT_TRUE(first.bytes.empty());
-    EXPECT_EQ(keys.key("F12", "F12", true).action, WebKeyboard::Action::none);  // its repeat
-    EXPECT_TRUE(keys.key("F12", "F12", false).bytes.empty());
+    EXPECT_EQ(keys.key("F12", "F12", true, true, f.next()).action, WebKeyboard::Action::none);  // its repeat
+    EXPECT_TRUE(keys.key("F12", "F12", false, false, f.next()).bytes.empty());
     EXPECT_TRUE(keys.release_all().empty());
 }
 
 TEST(WebKeyboard, KeysTheProgramNeverReadsStayTheBrowsersUnlessWithCtrlOrAlt) {
     WebKeyboard keys;
     for (const char* code : {"F5", "F11", "PrintScreen", "Pause", "AudioVolumeUp"}) {
-        EXPECT_EQ(keys.key(code, code, true).action, WebKeyboard::Action::none) << code;
+        EXPECT_EQ(keys.key(code, code, true, false, {}).action, WebKeyboard::Action::none) << code;
         EXPECT_FALSE(web_key_taken(code, code, false, false)) << code;
         EXPECT_TRUE(web_key_taken(code, code, true, false)) << code;
         EXPECT_TRUE(web_key_taken(code, code, false, true)) << code;
@@ -88,14 +101,14 @@ TEST(WebKeyboard, KeysTheProgramNeverReadsStayTheBrowsersUnlessWithCtrlOrAlt) {
 
 TEST(WebKeyboard, AnUpWithoutItsDownSendsNothing) {
     WebKeyboard keys;
-    EXPECT_EQ(keys.key("KeyS", "s", false).action, WebKeyboard::Action::none);
+    EXPECT_EQ(keys.key("KeyS", "s", false, false, {}).action, WebKeyboard::Action::none);
 }
 
 TEST(WebKeyboard, ReleaseAllBreaksEveryHeldKeyOnce) {
     WebKeyboard keys;
-    keys.key("ArrowLeft", "ArrowLeft", true);
-    keys.key("AltLeft", "Alt", true);
-    keys.key("KeyX", "x", true);
+    keys.key("ArrowLeft", "ArrowLeft", true, false, {});
+    keys.key("AltLeft", "Alt", true, false, {});
+    keys.key("KeyX", "x", true, false, {});
     const Bytes released = keys.release_all();
     // every key once, each with its prefix; the order is the tracker's own
     EXPECT_EQ(released.size(), 4u);
@@ -103,6 +116,74 @@ TEST(WebKeyboard, ReleaseAllBreaksEveryHeldKeyOnce) {
         EXPECT_NE(std::search(released.begin(), released.end(), brk.begin(), brk.end()), released.end());
     }
     EXPECT_TRUE(keys.release_all().empty());
-    EXPECT_EQ(keys.key("KeyX", "x", false).action, WebKeyboard::Action::none);
+    EXPECT_EQ(keys.key("KeyX", "x", false, false, {MS, 1}).action, WebKeyboard::Action::none);
+}
+
+// The browser's keys through the tracker, as the page runs it: events at refreshes,
+// and at each time point what is due goes out.
+struct Moment {
+    const char* code;  // null: only a time point
+    const char* key;
+    bool down;
+    MachineTime at;
+    std::uint64_t frames;
+    Bytes bytes;  // what goes to the keyboard controller then
+};
+
+struct Script {
+    const char* name;
+    std::vector<Moment> moments;
+};
+
+constexpr std::uint8_t E0 = 0xE0;
+
+TEST(WebKeyboard, TapsAndShiftStepsKeepToFrames) {
+    const Script scripts[] = {
+        {"a tap within one refresh is held for a frame",
+         {{"KeyS", "s", true, 0, 5, {0x1F}},
+          {"KeyS", "s", false, 0, 5, {}},
+          {nullptr, nullptr, false, 15 * MS, 6, {0x9F}}}},
+        {"Shift+ArrowRight is one step however long it is held",
+         {{"ShiftLeft", "Shift", true, 0, 0, {0x2A}},
+          {"ArrowRight", "ArrowRight", true, 10 * MS, 1, {E0, 0x4D}},
+          {nullptr, nullptr, false, 28 * MS, 2, {E0, 0xCD}},
+          {"ArrowRight", "ArrowRight", false, 200 * MS, 14, {}},
+          {nullptr, nullptr, false, 214 * MS, 15, {}}}},
+        {"Shift+Numpad4 with Num Lock on steps too, at the typematic rate when held",
+         {{"ShiftRight", "Shift", true, 0, 0, {0x36}},
+          {"Numpad4", "4", true, 0, 0, {0x4B}},
+          {nullptr, nullptr, false, 20 * MS, 1, {0xCB}},
+          {nullptr, nullptr, false, TYPEMATIC_DELAY, 17, {0x4B}},
+          {nullptr, nullptr, false, TYPEMATIC_DELAY + 15 * MS, 18, {0xCB}}}},
+    };
+    for (const Script& script : scripts) {
+        WebKeyboard keys;
+        for (std::size_t i = 0; i < script.moments.size(); ++i) {
+            const Moment& m = script.moments[i];
+            const KeyMoment at{m.at, m.frames};
+            Bytes out;
+            if (m.code != nullptr) out = keys.key(m.code, m.key, m.down, false, at).bytes;
+            const Bytes due = keys.due(at);
+            out.insert(out.end(), due.begin(), due.end());
+            EXPECT_EQ(out, m.bytes) << script.name << ", moment " << i + 1;
+        }
+    }
+}
+
+TEST(WebKeyboard, ABlurEndsATapAndAStepAtOnce) {
+    WebKeyboard keys;
+    keys.key("KeyS", "s", true, false, {0, 0});
+    keys.key("KeyS", "s", false, false, {0, 0});  // its break held back
+    keys.key("ShiftLeft", "Shift", true, false, {0, 0});
+    keys.key("ArrowUp", "ArrowUp", true, false, {0, 0});
+    EXPECT_EQ(keys.due({0, 0}), (Bytes{E0, 0x48}));
+    EXPECT_EQ(keys.next_due(), TYPEMATIC_DELAY);
+    const Bytes released = keys.release_all();
+    EXPECT_EQ(released.size(), 4u);
+    for (const Bytes& brk : {Bytes{0x9F}, Bytes{0xAA}, Bytes{E0, 0xC8}}) {
+        EXPECT_NE(std::search(released.begin(), released.end(), brk.begin(), brk.end()), released.end());
+    }
+    EXPECT_EQ(keys.due({20 * MS, 1}), Bytes{});
+    EXPECT_EQ(keys.next_due(), INT64_MAX);
 }
 }  // namespace

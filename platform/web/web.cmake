@@ -25,7 +25,7 @@ target_compile_definitions(kelmosa_node PRIVATE KELMOSA_VERSION="${PROJECT_VERSI
 # title art and the samples are built into the module, as the folder's first files.
 add_executable(kelmosa_web platform/web/web_main.cpp platform/web/web_host.cpp platform/web/web_keys.cpp
   platform/web/web_page.cpp)
-target_link_libraries(kelmosa_web PRIVATE kelmosa_program kelmosa_png_shot)
+target_link_libraries(kelmosa_web PRIVATE kelmosa_program kelmosa_key_tracker kelmosa_png_shot)
 add_dependencies(kelmosa_web kelmosa_title_art)
 target_link_options(kelmosa_web PRIVATE
   -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1

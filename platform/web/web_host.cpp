@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +40,7 @@ struct KeyEvent {
     std::string key;
     bool down;
     bool typed;  // a printable character without Ctrl, Alt or Meta
+    bool repeat = false;
     bool blur = false;
 };
 
@@ -60,8 +60,9 @@ public:
         show_text_screen();
     }
 
-    MachineTime next_deadline() override { return INT64_MAX; }
-    void poll(MachineTime) override {}
+    MachineTime next_deadline() override { return keys_.next_due(); }
+    // Held-back breaks and Shift+arrow steps; the keys themselves come at refreshes.
+    void poll(MachineTime now) override { post(keys_.due(moment(now))); }
 
     void refresh(MachineTime now) override {
         const bool drawing = machine_video_mode() == MODE_13H;
@@ -70,7 +71,7 @@ public:
         if (unchanged && ++idle_refreshes_ < IDLE_REFRESHES_PER_WAKE) return;
         idle_refreshes_ = 0;
         wait_for(now);
-        take_events();
+        take_events(now);
         land_saves();
         if (machine_speaker_hz() != tone_) {
             tone_ = machine_speaker_hz();
@@ -118,13 +119,13 @@ private:
         const bool typed = type == EMSCRIPTEN_EVENT_KEYDOWN && plain && length == 1 && event->key[0] >= ' ' &&
                            event->key[0] <= '~';
         WebHost& host = *static_cast<WebHost*>(self);
-        host.events_.push_back({event->code, event->key, type == EMSCRIPTEN_EVENT_KEYDOWN, typed});
+        host.events_.push_back({event->code, event->key, type == EMSCRIPTEN_EVENT_KEYDOWN, typed, event->repeat != 0});
         return web_key_taken(event->code, event->key, event->ctrlKey, event->altKey);
     }
 
     // In order with the keys: what went down before the blur is let go after it.
     static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
-        static_cast<WebHost*>(self)->events_.push_back({{}, {}, false, false, true});
+        static_cast<WebHost*>(self)->events_.push_back({{}, {}, false, false, false, true});
         return false;
     }
 
@@ -141,38 +142,39 @@ private:
         emscripten_sleep(due > wall ? static_cast<unsigned>(std::ceil(due - wall)) : 0);
     }
 
-    void take_events() {
+    KeyMoment moment(MachineTime now) const { return {now, machine_frames_presented()}; }
+
+    void post(const std::vector<std::uint8_t>& bytes) {
+        for (const std::uint8_t byte : bytes) machine_post_key_byte(byte);
+    }
+
+    void take_events(MachineTime now) {
         if (machine_video_mode() != MODE_13H) {
             events_.clear();
             return;
         }
-        // A key that went down and up since the last refresh, as a quick tap or after
-        // a stall does, comes up a refresh later, so that a pass sees it held.
-        std::set<std::string> went_down;
+        // The tracker holds back the break of a quick tap until a frame saw its make;
+        // a blur after keys that went down since the last refresh waits a refresh too,
+        // so that a pass sees them held.
+        bool went_down = false;
         std::size_t taken = 0;
         for (; taken < events_.size(); ++taken) {
             const KeyEvent& event = events_[taken];
             if (event.blur) {
-                if (!went_down.empty()) break;
+                if (went_down) break;
                 release_all_keys();
                 continue;
             }
-            if (!event.down && went_down.count(event.code) != 0) break;
-            if (event.down) went_down.insert(event.code);
-            const WebKeyboard::Result r = keys_.key(event.code, event.key, event.down);
-            if (r.action == WebKeyboard::Action::post) {
-                for (const std::uint8_t byte : r.bytes) machine_post_key_byte(byte);
-            } else if (r.action == WebKeyboard::Action::save_shot) {
-                save_shot();
-            }
+            went_down = went_down || event.down;
+            const WebKeyboard::Result r = keys_.key(event.code, event.key, event.down, event.repeat, moment(now));
+            post(r.bytes);
+            if (r.action == WebKeyboard::Action::save_shot) save_shot();
             if (event.typed && r.action == WebKeyboard::Action::post) machine_post_text(event.key[0]);
         }
         events_.erase(events_.begin(), events_.begin() + static_cast<long>(taken));
     }
 
-    void release_all_keys() {
-        for (const std::uint8_t byte : keys_.release_all()) machine_post_key_byte(byte);
-    }
+    void release_all_keys() { post(keys_.release_all()); }
 
     void land_saves() {
         for (const PendingSave& save : pending_saves_) {

@@ -114,11 +114,6 @@ constexpr Position POSITIONS[] = {
     {"MetaRight", 0x5C, true},
     {"ContextMenu", 0x5D, true},
 };
-
-void bytes_of(const PcKey& pc, bool down, std::vector<std::uint8_t>& out) {
-    std::uint8_t bytes[2];
-    out.insert(out.end(), bytes, bytes + pc_key_bytes(pc, down, bytes));
-}
 }  // namespace
 
 bool web_pc_key_for(const std::string& code, const std::string& key, PcKey& pc) {
@@ -152,39 +147,15 @@ bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, b
     return ctrl || alt || code == "F12" || web_pc_key_for(code, key, pc);
 }
 
-WebKeyboard::Result WebKeyboard::key(const std::string& code, const std::string& key, bool down) {
-    Result result;
-    if (code == "F12") {
-        if (down && held_.count(code) == 0) result.action = Action::save_shot;
-        if (down) {
-            held_[code] = {};  // held only to tell its repeats; it sends nothing
-        } else {
-            held_.erase(code);
-        }
-        return result;
-    }
-    const auto held = held_.find(code);
+WebKeyboard::Result WebKeyboard::key(const std::string& code, const std::string& key, bool down, bool repeat,
+                                     KeyMoment at) {
+    const int id = ids_.emplace(code, static_cast<int>(ids_.size())).first->second;
     PcKey pc;
-    if (held != held_.end()) {
-        pc = held->second;  // a repeat, or the layout changed under the key: the same code
-    } else if (!down || !web_pc_key_for(code, key, pc)) {
-        return result;  // an up whose down came before the page had the keyboard
-    }
-    result.action = Action::post;
-    bytes_of(pc, down, result.bytes);
-    if (down) {
-        held_[code] = pc;
-    } else {
-        held_.erase(code);
-    }
+    const bool known = web_pc_key_for(code, key, pc);
+    const KeyTracker::Result r = keys_.key(id, known ? &pc : nullptr, down, repeat, false, at);
+    Result result;
+    result.bytes = r.bytes;
+    if (r.action == KeyTracker::Action::post) result.action = Action::post;
+    if (r.action == KeyTracker::Action::save_shot) result.action = Action::save_shot;
     return result;
-}
-
-std::vector<std::uint8_t> WebKeyboard::release_all() {
-    std::vector<std::uint8_t> out;
-    for (const auto& [code, pc] : held_) {
-        if (code != "F12") bytes_of(pc, false, out);
-    }
-    held_.clear();
-    return out;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_tracker.h"
 #include "platform/pc_keyboard.h"
 
 // False for keys the PC keyboard has no single code for.
@@ -17,20 +18,24 @@ bool web_pc_key_for(const std::string& code, const std::string& key, PcKey& pc);
 // every key the program gets, F12, and anything with Ctrl or Alt.
 bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, bool alt);
 
-// The keys that are down, and what each key event means: scan-code bytes for the
+// What a browser key event means, by the shared tracker: scan-code bytes for the
 // keyboard controller, a shot (F12, which the machine never sees), or nothing.
 class WebKeyboard {
 public:
     enum class Action { none, post, save_shot };
     struct Result {
         Action action = Action::none;
-        std::vector<std::uint8_t> bytes;  // for post
+        std::vector<std::uint8_t> bytes;  // to post, whatever the action
     };
 
-    Result key(const std::string& code, const std::string& key, bool down);
+    // `repeat`: the browser's key repeat.
+    Result key(const std::string& code, const std::string& key, bool down, bool repeat, KeyMoment at);
+    std::vector<std::uint8_t> due(KeyMoment at) { return keys_.due(at); }
+    MachineTime next_due() const { return keys_.next_due(); }
     // Break codes for every key down, as when the page loses focus; then none is.
-    std::vector<std::uint8_t> release_all();
+    std::vector<std::uint8_t> release_all() { return keys_.release_all(); }
 
 private:
-    std::map<std::string, PcKey> held_;  // each with the code its make sent
+    KeyTracker keys_;
+    std::map<std::string, int> ids_;  // the tracker's id for each `code` met
 };

@@ -1,8 +1,5 @@
 #include "platform/window/window_keys.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace {
 struct Position {
     SDL_Scancode scancode;
@@ -139,143 +136,19 @@ bool pc_key_for(SDL_Scancode scancode, SDL_Keycode keycode, PcKey& key) {
     return false;
 }
 
-namespace {
-bool is_arrow(SDL_Scancode scancode) {
-    switch (scancode) {
-        case SDL_SCANCODE_UP:
-        case SDL_SCANCODE_DOWN:
-        case SDL_SCANCODE_LEFT:
-        case SDL_SCANCODE_RIGHT:
-        case SDL_SCANCODE_KP_8:
-        case SDL_SCANCODE_KP_2:
-        case SDL_SCANCODE_KP_4:
-        case SDL_SCANCODE_KP_6:
-            return true;
-        default:
-            return false;
-    }
-}
-}  // namespace
-
-bool KeyboardTracker::shift_down() const {
-    for (const SDL_Scancode shift : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}) {
-        const auto it = held_.find(shift);
-        if (it != held_.end() && !it->second.released) return true;
-    }
-    return false;
-}
-
-void KeyboardTracker::post_break(const PcKey& pc, std::vector<std::uint8_t>& out) const {
-    std::uint8_t bytes[2];
-    out.insert(out.end(), bytes, bytes + pc_key_bytes(pc, false, bytes));
-}
-
 KeyboardTracker::Result KeyboardTracker::key(SDL_Scancode scancode, SDL_Keycode keycode, bool down,
                                              bool repeat, bool alt, KeyMoment at) {
-    Result result;
-    if (scancode == SDL_SCANCODE_F12) {
-        if (down && !repeat) result.action = Action::save_shot;
-        return result;
-    }
-    auto held = held_.find(scancode);
-    if (down && held != held_.end() && held->second.released) {
-        // Pressed again before a frame saw the last press: that break goes first.
-        post_break(held->second.pc, result.bytes);
-        held_.erase(held);
-        held = held_.end();
-    }
-    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    if (down && !repeat && enter && alt && held == held_.end()) {
-        kept_back_.insert(scancode);
-        result.action = Action::toggle_fullscreen;
-        return result;
-    }
-    if (kept_back_.count(scancode) != 0) {
-        if (!down) kept_back_.erase(scancode);
-        return result;
-    }
-    if (held != held_.end() && held->second.stepping) {
-        if (!down) held_.erase(held);  // its last step ends by itself
-        return result;
-    }
     PcKey pc;
-    if (held != held_.end()) {
-        pc = held->second.pc;  // a repeat, or the layout changed under the key: the same code
-    } else if (!down || !pc_key_for(scancode, keycode, pc)) {
-        return result;  // an up whose down came before the window had the keyboard
+    const bool known = pc_key_for(scancode, keycode, pc);
+    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+    const KeyTracker::Result r = keys_.key(scancode, known ? &pc : nullptr, down, repeat, enter && alt, at);
+    Result result;
+    result.bytes = r.bytes;
+    switch (r.action) {
+        case KeyTracker::Action::none: result.action = Action::none; break;
+        case KeyTracker::Action::post: result.action = Action::post; break;
+        case KeyTracker::Action::save_shot: result.action = Action::save_shot; break;
+        case KeyTracker::Action::host_key: result.action = Action::toggle_fullscreen; break;
     }
-    if (down && held == held_.end() && is_arrow(scancode) && shift_down()) {
-        held_[scancode] = {pc, at.frames, false, true, at.now + TYPEMATIC_DELAY};
-        steps_.push_back(pc);
-        return result;
-    }
-    result.action = Action::post;
-    if (!down) {
-        if (held->second.make_frame < at.frames) {
-            post_break(pc, result.bytes);
-            held_.erase(held);
-        } else {
-            held->second.released = true;  // a tap between two frames: due() breaks it
-            result.action = Action::none;
-        }
-        return result;
-    }
-    std::uint8_t bytes[2];
-    result.bytes.insert(result.bytes.end(), bytes, bytes + pc_key_bytes(pc, true, bytes));
-    if (held == held_.end()) held_[scancode] = {pc, at.frames, false, false, 0};
     return result;
-}
-
-std::vector<std::uint8_t> KeyboardTracker::due(KeyMoment at) {
-    std::vector<std::uint8_t> out;
-    for (auto it = held_.begin(); it != held_.end();) {
-        Held& h = it->second;
-        if (h.released && h.make_frame < at.frames) {
-            post_break(h.pc, out);
-            it = held_.erase(it);
-            continue;
-        }
-        // Held on with Shift: one more step at the typematic rate, unless the
-        // frames have fallen behind the steps already asked for.
-        if (h.stepping && at.now >= h.next_repeat) {
-            if (shift_down() && steps_.empty() && !step_down_) steps_.push_back(h.pc);
-            h.next_repeat = std::max(h.next_repeat + TYPEMATIC_PERIOD, at.now + 1);
-        }
-        ++it;
-    }
-    if (step_down_ && at.frames >= step_ready_frame_) {
-        post_break(step_key_, out);
-        step_down_ = false;
-        step_ready_frame_ = at.frames + 1;  // a frame with the arrow up between steps
-    }
-    if (!step_down_ && !steps_.empty() && at.frames >= step_ready_frame_) {
-        step_key_ = steps_.front();
-        steps_.pop_front();
-        std::uint8_t bytes[2];
-        out.insert(out.end(), bytes, bytes + pc_key_bytes(step_key_, true, bytes));
-        step_down_ = true;
-        step_ready_frame_ = at.frames + 1;
-    }
-    return out;
-}
-
-MachineTime KeyboardTracker::next_due() const {
-    MachineTime next = INT64_MAX;
-    for (const auto& [scancode, h] : held_) {
-        if (h.stepping) next = std::min(next, h.next_repeat);
-    }
-    return next;
-}
-
-std::vector<std::uint8_t> KeyboardTracker::release_all() {
-    std::vector<std::uint8_t> out;
-    for (const auto& [scancode, h] : held_) {
-        if (!h.stepping) post_break(h.pc, out);
-    }
-    if (step_down_) post_break(step_key_, out);
-    held_.clear();
-    kept_back_.clear();
-    steps_.clear();
-    step_down_ = false;
-    return out;
 }
