@@ -276,11 +276,27 @@ test("a whole session on the page", async (t) => {
     await traceHas(/ text 2 \d+ "X:/, (await traceLength()) - 1);
   });
 
+  // The crosshair's place as the last status line gave it, as "X:n Y:n".
+  const position = async () => {
+    const lines = (await trace()).filter((line) => / text 2 \d+ "X:\d+ Y:\d+"$/.test(line));
+    return lines[lines.length - 1].replace(/^.*"(X:\d+ Y:\d+)"$/, "$1");
+  };
+
+  await t.test("Shift+arrow moves the crosshair one pixel a press, however quick or long the press", async () => {
+    const [x, y] = (await position()).match(/\d+/g).map(Number);
+    assert.ok(x >= 2, `the crosshair at x ${x}`);
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("ArrowLeft");
+    // held for less than the repeat delay: still one step, where a plain arrow runs on
+    await hold("ArrowLeft");
+    await page.keyboard.up("Shift");
+    await traceHas(new RegExp(`"X:${x - 2} Y:${y}"$`), await traceLength());
+    // a few frames on, no step more
+    for (let frames = 0; frames < 4; ++frames) await traceHas(/ frame \d+$/, await traceLength());
+    assert.equal(await position(), `X:${x - 2} Y:${y}`);
+  });
+
   await t.test("the picture losing the keys lets go of every key held", async () => {
-    const position = async () => {
-      const lines = (await trace()).filter((line) => / text 2 \d+ "X:\d+ Y:\d+"$/.test(line));
-      return lines[lines.length - 1].replace(/^\d+ /, "");
-    };
     const before = await position();
     await page.keyboard.down("ArrowLeft");
     await page.waitForFunction((was) => {
