@@ -78,17 +78,21 @@ TEST(FileReplace, NamesThatAreNotFilesFailAtOnceWithTheirReason) {
     }
 }
 
-// Runs `body` in a child with a mount namespace of its own, so a small file system
-// can be mounted without root's mounts seeing it. 77: mounting is not allowed here.
-int in_own_mounts(const std::function<int()>& body) {
+// Runs `body` in a child once `prepare` has set the child up; the child's status,
+// or 77 when `prepare` could not.
+int in_child(const std::function<bool()>& prepare, const std::function<int()>& body) {
     const pid_t child = fork();
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
-        _exit(body());
-    }
+    if (child == 0) _exit(prepare() ? body() : 77);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs `body` in a child with a mount namespace of its own, so a small file system
+// can be mounted without root's mounts seeing it. 77: mounting is not allowed here.
+int in_own_mounts(const std::function<int()>& body) {
+    return in_child(
+        [] { return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0; }, body);
 }
 
 TEST(FileReplace, ADiskWithRoomOnlyInPlaceIsWrittenInPlace) {
@@ -138,26 +142,22 @@ TEST(FileReplace, TheNextSaveRemovesTemporaryNamesThatKilledSavesLeft) {
 // Runs `body` in a child in which the kernel refuses unnamed files, as some file
 // systems do.
 int without_unnamed_files(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-            // openat's flags: refuse the bit that O_TMPFILE adds to O_DIRECTORY
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-            _exit(77);
-        }
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return in_child(
+        [] {
+            sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+                // openat's flags: refuse the bit that O_TMPFILE adds to O_DIRECTORY
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+                BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+            return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                   prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+        },
+        body);
 }
 
 TEST(FileReplace, WithoutUnnamedFilesAShortNameBesideStandsIn) {
