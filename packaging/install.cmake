@@ -2,10 +2,34 @@
 # program under P, and `cpack` (from BUILD) wraps the same layout in a .deb.
 
 set(KELMOSA_APP_ID org.kelmosa.Kelmosa)
-set(KELMOSA_HOMEPAGE "https://kelmosa.example.org" CACHE STRING
-  "The project's home page; the metainfo's screenshot is looked for under it")
+set(KELMOSA_HOMEPAGE "" CACHE STRING
+  "The project's home page, for the package and the metainfo; the metainfo's screenshot is looked for under it")
 set(KELMOSA_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(KELMOSA_MAN_PAGES_DIR ${CMAKE_BINARY_DIR}/man)
+
+# The maintainer as Debian's own tools take it: DEBFULLNAME and DEBEMAIL (which may
+# also hold "Name <address>" whole), then git's user.name and user.email.
+set(maintainer_name "$ENV{DEBFULLNAME}")
+set(maintainer_email "$ENV{DEBEMAIL}")
+if(maintainer_email MATCHES "^(.*[^ ]) *<(.*)>$")
+  if(NOT maintainer_name)
+    set(maintainer_name "${CMAKE_MATCH_1}")
+  endif()
+  set(maintainer_email "${CMAKE_MATCH_2}")
+endif()
+find_program(GIT git)
+foreach(field name email)
+  if(NOT maintainer_${field} AND GIT)
+    execute_process(COMMAND ${GIT} -C ${CMAKE_SOURCE_DIR} config user.${field}
+      OUTPUT_VARIABLE maintainer_${field} OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endforeach()
+# Without one, the changelog is signed by the developers and cpack refuses the .deb.
+set(KELMOSA_MAINTAINER "The KELMOSA developers")
+if(maintainer_name AND maintainer_email)
+  set(KELMOSA_MAINTAINER "${maintainer_name} <${maintainer_email}>")
+  set(CPACK_PACKAGE_CONTACT "${KELMOSA_MAINTAINER}")
+endif()
 
 # The programs.
 install(TARGETS kelmosa RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -21,6 +45,13 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/${KELMOSA_APP_ID}.desktop DESTINATION ${
 set(KELMOSA_METAINFO_CUT "")
 if(TARGET kelmosa-cut)
   set(KELMOSA_METAINFO_CUT "\n    <binary>kelmosa-cut</binary>")
+endif()
+# Without a home page, the metainfo names none and shows no screenshot.
+set(KELMOSA_METAINFO_HOMEPAGE "")
+if(KELMOSA_HOMEPAGE)
+  string(REGEX REPLACE "/+$" "" KELMOSA_HOMEPAGE_URL "${KELMOSA_HOMEPAGE}")
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/metainfo_homepage.xml.in homepage_lines)
+  string(CONFIGURE "${homepage_lines}" KELMOSA_METAINFO_HOMEPAGE @ONLY)
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/${KELMOSA_APP_ID}.metainfo.xml.in
   ${KELMOSA_PACKAGING_DIR}/${KELMOSA_APP_ID}.metainfo.xml @ONLY)
@@ -88,10 +119,11 @@ else()
 endif()
 
 # The package's own papers, and the notes the man page points to.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog ${KELMOSA_PACKAGING_DIR}/changelog @ONLY)
 add_custom_command(
   OUTPUT ${KELMOSA_PACKAGING_DIR}/changelog.gz
-  COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${CMAKE_CURRENT_LIST_DIR}/changelog ${KELMOSA_PACKAGING_DIR}/changelog.gz
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
+  COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${KELMOSA_PACKAGING_DIR}/changelog ${KELMOSA_PACKAGING_DIR}/changelog.gz
+  DEPENDS ${KELMOSA_PACKAGING_DIR}/changelog
   VERBATIM)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${KELMOSA_PACKAGING_DIR}/changelog.gz
   ${CMAKE_SOURCE_DIR}/docs/behaviour.md ${KELMOSA_PACKAGING_DIR}/title.png
@@ -113,7 +145,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelmosa)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "The KELMOSA developers <maintainers@users.noreply.c-seed-60217c60.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sprite cutter for 256-colour PCX pictures")
 # CPack puts the summary first; this is the extended description below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "KELMOSA is a sprite cutter from the days of DOS and VGA. It shows a
@@ -126,7 +157,9 @@ on DOS. A headless mode with a virtual clock plays scripts of keys, for
 tests and automation.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KELMOSA_HOMEPAGE})
+if(KELMOSA_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KELMOSA_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

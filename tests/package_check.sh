@@ -5,7 +5,9 @@
 # usage: bash tests/package_check.sh
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-deb=$(bash "$top/tools/package.sh" | tail -n 1)
+# The maintainer comes from the environment, as for Debian's own tools.
+maintainer="KELMOSA package check <package-check@kelmosa.invalid>"
+deb=$(DEBFULLNAME="KELMOSA package check" DEBEMAIL="package-check@kelmosa.invalid" bash "$top/tools/package.sh" | tail -n 1)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package_check: $*" >&2; exit 1; }
@@ -44,9 +46,29 @@ printf 'wait 2000\nshot title.png\ntap Esc\nwait 3500\ndown Alt\ndown X\nwait 10
 cmp "$scratch/empty/title.png" "$(dirname "$deb")/packaging/title.png" || fail "the unpacked program's title differs"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "no shared-library dependencies filled in"
 
+# The licence, the maintainer given, and no made-up address: without a home page
+# set, none is named.
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "the maintainer is $(dpkg-deb -f "$deb" Maintainer)"
+zcat "$root/usr/share/doc/kelmosa/changelog.gz" | grep -qF -- "-- $maintainer  " || fail "the changelog is not signed by $maintainer"
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a home page was named: $(dpkg-deb -f "$deb" Homepage)"
+placeholders='example\.(org|com|net)|\.example\b'
+if dpkg-deb -I "$deb" | grep -Eq "$placeholders" || grep -rElq "$placeholders" "$root"; then
+  fail "a placeholder address is shipped"
+fi
+grep -qx 'License: Expat' "$root/usr/share/doc/kelmosa/copyright" || fail "the copyright file names no MIT (Expat) licence"
+metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
+grep -q '<project_license>MIT</project_license>' "${metainfo[@]}" || fail "the metainfo names no MIT licence"
+
 desktop-file-validate "$root"/usr/share/applications/*.desktop
-appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml > "$scratch/appstream" \
+appstreamcli validate --no-net "${metainfo[@]}" > "$scratch/appstream" \
   || { cat "$scratch/appstream"; fail "appstreamcli found errors"; }
+# With a home page given, the metainfo names it and its screenshot, and still validates.
+cmake -S "$top" -B "$scratch/homepage" -G Ninja -DBUILD_TESTING=OFF -DKELMOSA_HOMEPAGE=https://kelmosa.invalid/ > /dev/null
+given="$scratch/homepage/packaging/$(basename "${metainfo[0]}")"
+grep -q '<url type="homepage">https://kelmosa.invalid</url>' "$given" || fail "the home page given is not in the metainfo"
+grep -q '>https://kelmosa.invalid/screenshots/title.png</image>' "$given" || fail "the screenshot is not under the home page"
+appstreamcli validate --no-net "$given" > "$scratch/appstream" \
+  || { cat "$scratch/appstream"; fail "appstreamcli found errors with a home page"; }
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   warnings=$(man --warnings -l "$page" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "man warns about $(basename "$page"): $warnings"

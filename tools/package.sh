@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds KELMOSA's .deb in build-deb/, for /usr, and prints the package's path.
+# Builds KELMOSA's .deb in build-deb/, for /usr, and prints the package's path. The
+# maintainer is DEBFULLNAME <DEBEMAIL>, or else git's user.name <user.email>.
 # Arguments go to cmake's configure step.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,5 +15,12 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PRE
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DKELMOSA_BENCH=OFF "$@" > /dev/null
 cmake --build "$build" --target kelmosa_installables
-(cd "$build" && cpack -G DEB > cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
+if ! (cd "$build" && cpack -G DEB > cpack.log 2>&1); then
+  if grep -q 'requires a maintainer' "$build/cpack.log"; then
+    echo "package.sh: no maintainer: set DEBFULLNAME and DEBEMAIL, or git's user.name and user.email" >&2
+  else
+    cat "$build/cpack.log" >&2
+  fi
+  exit 1
+fi
 ls "$build"/kelmosa_*.deb
