@@ -45,13 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"type_enter_and_backslash", "type \\n\\\\", {0x1C, 0x9C, 0x2B, 0xAB}},
                       // * is Shift+8, not the keypad's; / the main block's, not the grey one
                       ScriptCase{"type_takes_the_main_block", "type */", {0x2A, 0x09, 0x89, 0xAA, 0x35, 0xB5}},
-                      ScriptCase{"type_keeps_spaces", "type a b", {0x1E, 0x9E, 0x39, 0xB9, 0x30, 0xB0}}),
+                      ScriptCase{"type_keeps_spaces", "type a b", {0x1E, 0x9E, 0x39, 0xB9, 0x30, 0xB0}},
+                      // only a line that starts with # is a comment: here it is typed
+                      ScriptCase{"type_types_a_hash", "type a #", {0x1E, 0x9E, 0x39, 0xB9, 0x2A, 0x04, 0x84, 0xAA}}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return info.param.name; });
 
 TEST(Script, CommentsBlankLinesAndWaits) {
     std::vector<ScriptCommand> commands;
     std::string error;
-    ASSERT_TRUE(parse_script("# a comment\n\nwait 250\nwait 3 frames\nshot a.png\n", commands, error));
+    ASSERT_TRUE(parse_script("# a comment\n\nwait 250\n  # an indented one\nwait 3 frames\nshot a.png\n", commands, error));
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].kind, ScriptCommand::wait_ms);
     EXPECT_EQ(commands[0].amount, 250);
@@ -82,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadScript{"unknown_command", "wait 5\njump 3\n", "line 2"},
                       BadScript{"unknown_key", "# keys\ntap Enter\n\ndown Hyper\n", "line 4"},
                       BadScript{"bad_wait", "wait soon\n", "line 1"},
-                      BadScript{"untypable", "type caf\xC3\xA9\n", "line 1"}),
+                      BadScript{"untypable", "type caf\xC3\xA9\n", "line 1"},
+                      // a # after a command is not a comment
+                      BadScript{"hash_after_a_command", "# go on\ntap Enter # go\n", "line 2: unknown key 'Enter # go'"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return info.param.name; });
 
 TEST(CommandLine, UnknownOptionsAndBadValuesExit2WithTheUsage) {
