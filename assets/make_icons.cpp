@@ -6,8 +6,6 @@
 //
 // Writes OUT_DIR/SIZExSIZE/apps/NAME.png for each SIZE, the hicolor theme's layout.
 // Every pixel is one source pixel repeated, so the icon has no blur at any size.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,28 +15,17 @@
 
 #include "assets/art_source.h"
 #include "assets/icon_draw.h"
+#include "formats/png/png_write.h"
 
 namespace {
 using namespace art;
 
 void write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, int size) {
+    const std::vector<std::uint8_t> png = rgba_png(size, size, rgba.data());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) fail(path.string(), "cannot be written");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        fail(path.string(), "cannot be written");
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < size; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * size * 4]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) fail(path.string(), "cannot be written");
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    if (std::fclose(file) != 0 || !written) fail(path.string(), "cannot be written");
 }
 }  // namespace
 

@@ -9,9 +9,9 @@
 #include "cut/file_io.h"
 #include "cut/json_text.h"
 #include "cut/pattern.h"
-#include "cut/png_write.h"
 #include "cut/read_picture.h"
 #include "formats/cutout.h"
+#include "formats/png/png_write.h"
 
 namespace {
 struct Loaded {
@@ -241,12 +241,9 @@ void palette_command(const PaletteOptions& o) {
         plan_output(o.out, vga);
         return;
     } else if (format == "png") {
-        Picture swatch;
-        swatch.width = swatch.height = 16;
-        swatch.has_palette = true;
-        swatch.palette = l.picture.palette;
-        for (int i = 0; i < 256; ++i) swatch.pixels.push_back(static_cast<std::uint8_t>(i));
-        plan_output(o.out, png_file(swatch, -1));
+        Bytes swatch(256);
+        for (int i = 0; i < 256; ++i) swatch[i] = static_cast<std::uint8_t>(i);
+        plan_output(o.out, indexed_png(16, 16, swatch.data(), l.picture.palette.rgb.data()));
         return;
     } else {
         throw Failure("--format", "expected jasc, gpl, hex, vga, png or json", EXIT_USAGE);

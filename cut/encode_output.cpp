@@ -6,7 +6,7 @@
 
 #include "assets/pcx_writer.h"
 #include "cut/failure.h"
-#include "cut/png_write.h"
+#include "formats/png/png_write.h"
 #include "formats/sprite.h"
 
 std::string ending_of(const std::string& path) {
@@ -39,7 +39,10 @@ Bytes encode_picture(const std::string& path, const Picture& picture, const Enco
                                 "); only a .spr holds an empty box");
     }
     if (!picture.has_palette) throw Failure(path, "the input has no palette (a sprite file); give --palette FILE");
-    if (kind == OutputKind::png) return png_file(picture, options.transparent);
+    if (kind == OutputKind::png) {
+        return indexed_png(picture.width, picture.height, picture.pixels.data(), picture.palette.rgb.data(),
+                           options.transparent);
+    }
     return art::pcx_file(picture.width, picture.height, picture.pixels.data(), picture.palette.rgb.data());
 }
 

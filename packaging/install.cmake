@@ -66,7 +66,7 @@ endforeach()
 add_executable(make_icons ${CMAKE_SOURCE_DIR}/assets/make_icons.cpp ${CMAKE_SOURCE_DIR}/assets/art_source.cpp
   ${CMAKE_SOURCE_DIR}/assets/icon_draw.cpp)
 target_include_directories(make_icons PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(make_icons PRIVATE PNG::PNG)
+target_link_libraries(make_icons PRIVATE kelmosa_png)
 add_custom_command(
   OUTPUT ${KELMOSA_ICON_OUTPUTS}
   COMMAND make_icons ${CMAKE_SOURCE_DIR}/assets/art/palette.txt ${CMAKE_SOURCE_DIR}/assets/art/dog.txt dog1

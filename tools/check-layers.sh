@@ -31,6 +31,10 @@ check_files() {
 
 sources() { find "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort; }
 
+# The PNG writer, a codec over bytes: its own folder only.
+mapfile -t files < <(sources formats/png)
+check_files "the PNG writer includes only its own folder" '^formats/png/' no "${files[@]}"
+
 # The program: its own folders, and of the platform only services.h.
 mapfile -t files < <(sources app gfx input formats)
 check_files "the program includes only platform/services.h of the platform, and nothing of SDL" \
@@ -52,7 +56,8 @@ done
 
 # The platform's shared files: the hosts' choice and the entry into the program.
 mapfile -t files < <(find platform -maxdepth 1 -type f \( -name '*.cpp' -o -name '*.h' \) ! -name host_main.cpp | sort)
-check_files "the platform's shared files include nothing of the program or of SDL" '^platform/' no "${files[@]}"
+check_files "the platform's shared files include nothing of the program or of SDL, but the PNG writer" \
+    '^platform/|^formats/png/png_write\.h$' no "${files[@]}"
 # The entry points: the command line's, and a host's own (platform/web/web_main.cpp).
 mapfile -t files < <(find platform -maxdepth 2 -type f -name '*_main.cpp' | sort)
 check_files "the entry point reaches the program only through app/lifecycle.h" \

@@ -9,7 +9,7 @@ set -euo pipefail
 
 # Every use builds the program, so each needs `run` and its own packages.
 run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev scdoc)
-test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick)
+test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick pngcheck)
 package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 ci=(libbenchmark-dev libxtst-dev clang libclang-rt-dev)  # libxtst-dev: bench/key_latency
 # the browser build (tools/web.sh), and the browser its page is tested in

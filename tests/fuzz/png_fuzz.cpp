@@ -6,7 +6,7 @@
 
 #include "cut/failure.h"
 #include "cut/png_read.h"
-#include "cut/png_write.h"
+#include "formats/png/png_write.h"
 
 namespace {
 // Up to this many pixels; larger pictures only cost time, as the reader's own limit
@@ -30,7 +30,7 @@ void check(const Picture& p) {
     for (const std::uint8_t index : p.pixels) {
         if (index >= p.palette.entries) std::abort();
     }
-    const Bytes again = png_file(p, -1);
+    const Bytes again = indexed_png(p.width, p.height, p.pixels.data(), p.palette.rgb.data());
     const Picture back = read_png("again", again, nullptr);
     if (back.width != p.width || back.height != p.height || back.pixels != p.pixels) std::abort();
     if (back.palette.rgb != p.palette.rgb || back.palette.entries != 256) std::abort();

@@ -19,13 +19,19 @@ std::optional<IndexedPng> read_indexed_png(const std::string& path) {
         image.width = static_cast<int>(png_get_image_width(png, info));
         image.height = static_cast<int>(png_get_image_height(png, info));
         image.bit_depth = png_get_bit_depth(png, info);
-        image.paletted = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+        image.colour_type = png_get_color_type(png, info);
+        image.paletted = image.colour_type == PNG_COLOR_TYPE_PALETTE;
         png_colorp plte = nullptr;
         int count = 0;
         if (png_get_PLTE(png, info, &plte, &count) != 0) {
             for (int i = 0; i < count; ++i) {
                 image.rgb.insert(image.rgb.end(), {plte[i].red, plte[i].green, plte[i].blue});
             }
+        }
+        png_bytep trns = nullptr;
+        int trns_count = 0;
+        if (png_get_tRNS(png, info, &trns, &trns_count, nullptr) != 0 && trns != nullptr) {
+            image.alpha.assign(trns, trns + trns_count);
         }
         const std::size_t row_bytes = png_get_rowbytes(png, info);
         image.indices.resize(row_bytes * static_cast<std::size_t>(image.height));

@@ -1,5 +1,5 @@
-// Reads an indexed PNG (a shot) back with libpng: its size, its indices and its
-// palette, as the file holds them.
+// Reads a PNG (a shot) back with libpng: its size, its indices (or its samples, for
+// other kinds) and its palette and tRNS, as the file holds them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ struct IndexedPng {
     bool paletted = false;
     std::vector<std::uint8_t> indices;  // one byte a pixel, row by row, at a depth of 8
     std::vector<std::uint8_t> rgb;      // 3 bytes an entry of the palette
+    std::vector<std::uint8_t> alpha;    // the tRNS chunk's entries, when it has one
+    int colour_type = -1;
 };
 
 // Nothing when the file is missing or not a PNG.
