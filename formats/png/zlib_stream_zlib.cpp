@@ -1,7 +1,8 @@
 // The desktop's deflate: zlib at level 1, which for indexed pictures costs a few
 // percent of size against level 6 and takes a third of the time. Small pictures use
 // a window no larger than themselves, which is cheaper to set up and compresses the
-// same. Large pictures are deflated in groups of rows on several threads, each group
+// same, and tiles up to 64x64 or so only runs (Z_RLE), which on them is both faster
+// and smaller than matching the row above. Large pictures are deflated in groups of rows on several threads, each group
 // ending on a byte boundary (a sync flush) so that the groups join as one stream,
 // with the adler32 of the whole combined from theirs. The groups depend only on the
 // picture's size, never on the thread count, so the bytes are the same on any machine.
@@ -17,14 +18,16 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int LEVEL = 1;
+// Data up to this size is deflated as runs only.
+constexpr std::size_t RUNS_ONLY_BYTES = 8192;
 // Groups of about this many bytes; a picture of fewer is one group, on the caller's thread.
 constexpr std::size_t GROUP_BYTES = std::size_t{1} << 20;
 constexpr unsigned MOST_THREADS = 8;
 
 struct Deflater {
     z_stream stream{};
-    Deflater(int window_bits, int memory_level) {
-        if (deflateInit2(&stream, LEVEL, Z_DEFLATED, window_bits, memory_level, Z_DEFAULT_STRATEGY) != Z_OK) {
+    Deflater(int window_bits, int memory_level, int strategy) {
+        if (deflateInit2(&stream, LEVEL, Z_DEFLATED, window_bits, memory_level, strategy) != Z_OK) {
             throw std::bad_alloc();
         }
     }
@@ -57,7 +60,8 @@ void one_stream(Bytes& out, const std::uint8_t* pixels, std::size_t row_size, st
     filtered_rows(pixels, row_size, 0, rows, data);
     int window_bits = 9;
     while (window_bits < 15 && (std::size_t{1} << window_bits) < data.size()) ++window_bits;
-    Deflater deflater(window_bits, std::max(1, window_bits - 7));
+    Deflater deflater(window_bits, std::max(1, window_bits - 7),
+                      data.size() <= RUNS_ONLY_BYTES ? Z_RLE : Z_DEFAULT_STRATEGY);
     deflater.run(data, out, Z_FINISH);
 }
 
@@ -73,7 +77,7 @@ struct Group {
 void deflate_group(Group& group, bool last, const std::uint8_t* pixels, std::size_t row_size) {
     Bytes data;
     filtered_rows(pixels, row_size, group.first, group.count, data);
-    Deflater deflater(-15, 8);
+    Deflater deflater(-15, 8, Z_DEFAULT_STRATEGY);
     deflater.run(data, group.deflated, last ? Z_FINISH : Z_SYNC_FLUSH);
     group.adler = adler32_z(1, data.data(), data.size());
     group.length = data.size();
