@@ -69,7 +69,7 @@ const char* png_type_name(int type) {
 
 void info_command(const InfoOptions& o) {
     const Bytes file = read_input(o.source.path);
-    const PictureKind kind = picture_kind(o.source.path, file);
+    const PictureKind kind = picture_kind(o.source.path, file, o.source.frame);
     Fields f;
     f.text("file", o.source.path);
     f.number("bytes", static_cast<long long>(file.size()));

@@ -59,6 +59,7 @@ Picture read_pcx(const std::string& name, const Bytes& file, bool frame) {
     const PcxFacts f = pcx_facts(file);
     // refused before anything is said of its data
     if (!frame && f.scan_lines) check_picture_size(name, std::int64_t(f.xmax) + 1, std::int64_t(f.ymax) + 1);
+    if (file.size() < HEADER_BYTES) warn(name, "it ends inside its header; the rest is read as 0, as in the editor");
     if (f.manufacturer != 0x0A) warn(name, "manufacturer byte is not 0Ah");
     if (f.encoding != 1) warn(name, "encoding is not 1 (run-length)");
     if (f.bits != 8 || f.planes != 1) {

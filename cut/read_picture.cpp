@@ -81,13 +81,17 @@ Palette colour_lines(const std::string& path, const std::vector<std::string>& li
 }
 }  // namespace
 
-PictureKind picture_kind(const std::string& path, const Bytes& file) {
+PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame) {
     if (file.empty()) throw Failure(path, "empty file");
     if (is_png(file)) return PictureKind::png;
     if (file.size() >= 4 && file.size() == sprite_bytes(file)) return PictureKind::sprite;
     if (file.size() >= PCX_HEADER_BYTES && (file[0] == 0x0A || looks_like_pcx_header(file))) return PictureKind::pcx;
     if (file.size() >= 4 && file.size() > sprite_bytes(file)) return PictureKind::sprite;
-    if (file[0] == 0x0A) throw Failure(path, "a PCX file that ends inside its header");
+    if (file[0] == 0x0A) {
+        // the editor reads the rest of such a header as 0, and so does --frame
+        if (frame) return PictureKind::pcx;
+        throw Failure(path, "a PCX file that ends inside its header");
+    }
     throw Failure(path, "not a PCX, PNG or sprite file");
 }
 
@@ -101,7 +105,7 @@ Picture read_picture(const std::string& path, const ReadOptions& options) {
     const auto found = decoded.find(key);
     if (found != decoded.end() && found->second.first == file) return found->second.second;
     Picture picture;
-    switch (picture_kind(path, file)) {
+    switch (picture_kind(path, file, options.frame)) {
     case PictureKind::png: picture = read_png(path, file, options.palette); break;
     case PictureKind::pcx: picture = read_pcx(path, file, options.frame); break;
     case PictureKind::sprite: picture = read_sprite(path, file, options); break;

@@ -12,8 +12,9 @@ struct ReadOptions {
     const Palette* palette = nullptr;  // from --palette: maps colour PNGs, colours sprites
 };
 
-// Throws a Failure naming `path` when it holds none of the three.
-PictureKind picture_kind(const std::string& path, const Bytes& file);
+// Throws a Failure naming `path` when it holds none of the three. With `frame`, a
+// PCX that ends inside its header is one, as the editor reads it.
+PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame = false);
 
 Picture read_picture(const std::string& path, const ReadOptions& options);
 
