@@ -3,7 +3,7 @@
 EXAMPLES, as a user pastes them: in order, in a fresh folder, each block in its own
 shell that starts where the one before it ended (its folder and its exports). Each
 must exit 0 and leave every file it names (after -o, --json, --trace, shot, or a
-`>`) in the folder it ends in.
+`>`, and a sprite a script types at the save prompt) in the folder it ends in.
 
 usage: doc_examples_test.py README MAN_DIR KELMOSA KELMOSA_CUT RUN_DIR DATA_DIR
 """
@@ -54,6 +54,9 @@ def man_blocks(path, data_dir):
 def named_outputs(block):
     """The files a block says it writes: patterns with {fields} as globs."""
     names = []
+    # a sprite name typed in a script is a save
+    for m in re.finditer(r"^type\s+(\S+\.spr)$", block, re.M):
+        names.append(m.group(1))
     for m in re.finditer(r"(?:-o|--json|--trace|^shot|[^0-9<>]>)\s+('[^']*'|\"[^\"]*\"|[^\s;&|]+)", block, re.M):
         name = shlex.split(m.group(1))[0]
         if name != "-" and not name.startswith("/dev/"):
