@@ -11,7 +11,8 @@ set -euo pipefail
 run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev scdoc)
 test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick pngcheck)
 package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
-ci=(libbenchmark-dev libxtst-dev libdeflate-dev clang libclang-rt-dev)  # libxtst-dev: bench/key_latency; libdeflate-dev: bench/png_encode
+# libxtst-dev: bench/key_latency; libdeflate-dev: bench/png_encode; python3-*: bench/cut_batch.sh
+ci=(libbenchmark-dev libxtst-dev libdeflate-dev python3-pil python3-numpy python3-scipy clang libclang-rt-dev)
 # the browser build (tools/web.sh), and the browser its page is tested in
 web=(cmake ninja-build python3 emscripten nodejs chromium)
 
