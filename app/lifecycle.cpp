@@ -1,8 +1,8 @@
 #include "app/lifecycle.h"
 
 #include "app/point_mode.h"
+#include "app/sprite_slots.h"
 #include "app/title.h"
-#include "formats/sprite.h"
 
 #include "gfx/frame.h"
 #include "input/keyboard.h"

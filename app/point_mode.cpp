@@ -2,7 +2,7 @@
 
 #include "app/box_mode.h"
 #include "app/cursor.h"
-#include "formats/pcx.h"
+#include "app/pcx_loader.h"
 #include "gfx/frame.h"
 #include "input/keyboard.h"
 #include "input/scan_codes.h"

@@ -1,8 +1,8 @@
 #include "app/title.h"
 
+#include "app/pcx_loader.h"
+#include "app/sprite_slots.h"
 #include "app/wait_counter.h"
-#include "formats/pcx.h"
-#include "formats/sprite.h"
 #include "gfx/frame.h"
 #include "input/keyboard.h"
 #include "input/scan_codes.h"

@@ -2,17 +2,12 @@
 # in assets/art and written into the run folder beside where the program runs, and
 # into a data folder of their own that installs: saves in the run folder never do.
 
-# The writers are the tool's, not the program's; the tests link them too.
-set(KELMOSA_ART_WRITER_SOURCES
-  ${CMAKE_SOURCE_DIR}/assets/pcx_writer.cpp
-  ${CMAKE_SOURCE_DIR}/assets/sprite_writer.cpp)
-
 add_executable(make_title_art
   ${CMAKE_SOURCE_DIR}/assets/make_title_art.cpp
   ${CMAKE_SOURCE_DIR}/assets/art_source.cpp
-  ${CMAKE_SOURCE_DIR}/assets/art_draw.cpp
-  ${KELMOSA_ART_WRITER_SOURCES})
-target_include_directories(make_title_art PRIVATE ${CMAKE_SOURCE_DIR})
+  ${CMAKE_SOURCE_DIR}/assets/art_draw.cpp)
+kelmosa_headers(make_title_art PRIVATE assets)
+target_link_libraries(make_title_art PRIVATE kelmosa_formats)
 
 # What the script in assets/art/title_art.txt writes; the tool refuses a list that
 # differs from the script's.
@@ -23,7 +18,10 @@ list(TRANSFORM KELMOSA_ART_FILES PREPEND ${KELMOSA_RUN_DIR}/ OUTPUT_VARIABLE KEL
 set(KELMOSA_DATA_BUILD_DIR ${CMAKE_BINARY_DIR}/data)
 list(TRANSFORM KELMOSA_ART_FILES PREPEND ${KELMOSA_DATA_BUILD_DIR}/ OUTPUT_VARIABLE KELMOSA_DATA_OUTPUTS)
 
-file(GLOB KELMOSA_ART_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/*.txt)
+set(KELMOSA_ART_SOURCES)
+foreach(source dog font_big font_small items palette title_art yard)
+  list(APPEND KELMOSA_ART_SOURCES ${CMAKE_SOURCE_DIR}/assets/art/${source}.txt)
+endforeach()
 add_custom_command(
   OUTPUT ${KELMOSA_ART_OUTPUTS} ${KELMOSA_DATA_OUTPUTS}
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:make_title_art> ${CMAKE_SOURCE_DIR}/assets/art/title_art.txt ${KELMOSA_RUN_DIR} ${KELMOSA_ART_FILES}
@@ -40,7 +38,7 @@ if(TARGET kelmosa_window)
     ${CMAKE_SOURCE_DIR}/assets/make_window_icon.cpp
     ${CMAKE_SOURCE_DIR}/assets/art_source.cpp
     ${CMAKE_SOURCE_DIR}/assets/icon_draw.cpp)
-  target_include_directories(make_window_icon PRIVATE ${CMAKE_SOURCE_DIR})
+  kelmosa_headers(make_window_icon PRIVATE assets)
   set(KELMOSA_ICON_DIR ${CMAKE_BINARY_DIR}/generated)
   add_custom_command(
     OUTPUT ${KELMOSA_ICON_DIR}/window_icon.inc

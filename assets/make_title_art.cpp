@@ -16,8 +16,8 @@
 
 #include "assets/art_draw.h"
 #include "assets/art_source.h"
-#include "assets/pcx_writer.h"
-#include "assets/sprite_writer.h"
+#include "formats/pcx_writer.h"
+#include "formats/sprite_writer.h"
 
 namespace {
 using namespace art;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "assets/pcx_writer.h"
+#include "formats/pcx_writer.h"
 #include "cut/failure.h"
 #include "formats/png/png_write.h"
 #include "formats/sprite.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "cut/failure.h"
-#include "platform/file_open.h"
+#include "platform/files/file_open.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include "cut/failure.h"
 #include "formats/pcx.h"
-#include "gfx/frame.h"
+#include "platform/screen_size.h"
 
 namespace {
 constexpr std::size_t HEADER_BYTES = 128;
@@ -74,9 +74,9 @@ Picture read_pcx(const std::string& name, const Bytes& file, bool frame) {
     p.palette = file_palette(file);
     if (frame || !f.scan_lines) {
         if (!frame) warn(name, "its header does not describe its scan lines; read as the editor shows it, 320x200");
-        p.width = FRAME_WIDTH;
-        p.height = FRAME_HEIGHT;
-        p.pixels.resize(FRAME_BYTES);
+        p.width = SCREEN_WIDTH;
+        p.height = SCREEN_HEIGHT;
+        p.pixels.resize(SCREEN_BYTES);
         decode_pcx(file.data(), file.size(), p.pixels.data());
         return p;
     }

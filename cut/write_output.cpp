@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "cut/file_io.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace fs = std::filesystem;
 

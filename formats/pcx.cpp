@@ -1,13 +1,11 @@
-// The PCX reader. The picture data goes through a small buffer topped up from the
-// file as the decoding consumes it, so no file is ever held whole.
+// The PCX decoder. The picture data goes through a small buffer topped up from its
+// input as the decoding consumes it.
 #include "formats/pcx.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/services.h"
-
-std::uint8_t pcx_header[128];
+#include "platform/screen_size.h"
 
 bool pcx_has_scan_lines(const std::uint8_t* header) {
     const auto xmax = static_cast<std::int16_t>(header[8] | header[9] << 8);
@@ -19,22 +17,22 @@ bool pcx_has_scan_lines(const std::uint8_t* header) {
 namespace {
 constexpr std::size_t INPUT_CHUNK = 16384;
 
-// The picture data not yet decoded. `source_file` tops it up; it is null for a file
-// held in memory and once the file's end has been reached.
-FileHandle* source_file;
+// The picture data not yet decoded. `source` tops it up; it is null for a file held
+// in memory and once the data's end has been reached.
+PcxInput source;
 const std::uint8_t* input;
 const std::uint8_t* input_end;
 std::uint8_t input_buffer[INPUT_CHUNK];
 
 void top_up_input() {
-    const std::size_t got = read_file(source_file, input_buffer, INPUT_CHUNK);
-    if (got == 0) source_file = nullptr;
+    const std::size_t got = source(input_buffer, INPUT_CHUNK);
+    if (got == 0) source = nullptr;
     input = input_buffer;
     input_end = input_buffer + got;
 }
 
 bool input_used_up() {
-    if (input == input_end && source_file != nullptr) top_up_input();
+    if (input == input_end && source != nullptr) top_up_input();
     return input == input_end;
 }
 
@@ -63,7 +61,7 @@ void read_item(int& count, std::uint8_t& value) {
 // The column rule, kept on purpose for headers that do not describe their scan
 // lines: rows of Xmax + 1 pixels, each item stored whole at row x 320 + column,
 // whatever the column, before the end of its row is tested.
-void decode_by_columns(std::int16_t xmax, std::int16_t ymax, FrameBuffer destination) {
+void decode_by_columns(std::int16_t xmax, std::int16_t ymax, std::uint8_t* destination) {
     const std::int16_t column_limit = xmax > 319 ? 319 : xmax;
     const std::int16_t row_limit = ymax > 199 ? 199 : ymax;
     std::int16_t column = 0;
@@ -73,8 +71,8 @@ void decode_by_columns(std::int16_t xmax, std::int16_t ymax, FrameBuffer destina
         std::uint8_t value = 0;
         read_item(count, value);
         // pixels at offset 64000 or more are not stored
-        const int offset = row * FRAME_WIDTH + column;
-        const int stored = std::clamp(FRAME_BYTES - offset, 0, count);
+        const int offset = row * SCREEN_WIDTH + column;
+        const int stored = std::clamp(SCREEN_BYTES - offset, 0, count);
         if (stored > 0) std::memset(destination + offset, value, static_cast<std::size_t>(stored));
         column = static_cast<std::int16_t>(column + count);
         if (column > column_limit) {
@@ -124,55 +122,39 @@ void decode_scan_lines(int visible, int bytes_per_line, int rows, std::size_t st
 
 // Of the header only Xmax, Ymax and BytesPerLine are read, on purpose: every file
 // that opens is decoded, whatever it claims to be. Xmin and Ymin are ignored.
-void decode_picture(const std::uint8_t* header, FrameBuffer destination) {
+void decode_picture(const std::uint8_t* header, std::uint8_t* destination) {
     const auto xmax = static_cast<std::int16_t>(header[8] | header[9] << 8);
     const auto ymax = static_cast<std::int16_t>(header[10] | header[11] << 8);
     const int bytes_per_line = header[66] | header[67] << 8;
     if (pcx_has_scan_lines(header)) {
-        decode_scan_lines(std::min(xmax + 1, FRAME_WIDTH), bytes_per_line, std::min(ymax + 1, FRAME_HEIGHT),
-                          FRAME_WIDTH, destination);
+        decode_scan_lines(std::min(xmax + 1, SCREEN_WIDTH), bytes_per_line, std::min(ymax + 1, SCREEN_HEIGHT),
+                          SCREEN_WIDTH, destination);
     } else {
         decode_by_columns(xmax, ymax, destination);
     }
 }
 }  // namespace
 
-void load_pcx(const char* file_name, FrameBuffer destination) {
-    FileHandle* file = open_file_read(file_name);
-    if (file == nullptr) return;
-    std::memset(destination, 0, FRAME_BYTES);
-    // Whatever a short file lacks of the header or the palette stays 0.
-    std::memset(pcx_header, 0, sizeof pcx_header);
-    read_file(file, pcx_header, sizeof pcx_header);
-    // A file shorter than 768 bytes cannot be positioned 768 before its end, so it
-    // stays at its start: its palette is the file's bytes from the first on.
-    std::memset(palette, 0, sizeof palette);
-    seek_file(file, 0, SeekFrom::start);
-    seek_file(file, -768, SeekFrom::end);
-    read_file(file, palette, sizeof palette);
-    for (std::uint8_t& component : palette) component >>= 2;
-    set_palette(palette);
-    seek_file(file, 128, SeekFrom::start);
-    source_file = file;
+void decode_pcx_picture(const std::uint8_t* header, PcxInput refill, std::uint8_t* destination) {
+    source = refill;
     input = input_end = input_buffer;
-    decode_picture(pcx_header, destination);
-    source_file = nullptr;
-    close_file(file);
+    decode_picture(header, destination);
+    source = nullptr;
 }
 
 namespace {
 // A whole file held in memory is its own input: its data starts behind the header.
 void take_input_from(const std::uint8_t* file, std::size_t size) {
-    source_file = nullptr;
-    input = file + std::min<std::size_t>(size, sizeof pcx_header);
+    source = nullptr;
+    input = file + std::min<std::size_t>(size, PCX_HEADER_BYTES);
     input_end = file + size;
     input_ran_out = false;
 }
 }  // namespace
 
-void decode_pcx(const std::uint8_t* file, std::size_t size, FrameBuffer destination) {
-    std::memset(destination, 0, FRAME_BYTES);
-    std::uint8_t header[128] = {};
+void decode_pcx(const std::uint8_t* file, std::size_t size, std::uint8_t* destination) {
+    std::memset(destination, 0, SCREEN_BYTES);
+    std::uint8_t header[PCX_HEADER_BYTES] = {};
     if (size > 0) std::memcpy(header, file, std::min<std::size_t>(size, sizeof header));
     take_input_from(file, size);
     decode_picture(header, destination);

@@ -1,20 +1,23 @@
-// 256-colour PCX pictures: the reader fills a frame and the palette.
+// 256-colour PCX pictures: decoding the picture data into a frame or an image.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "gfx/frame.h"
+constexpr std::size_t PCX_HEADER_BYTES = 128;
 
-extern std::uint8_t pcx_header[128];  // the header of the file read last
+// Tops up a decoding's input: fills `buffer` with up to `capacity` bytes of the
+// picture data that follows the header, and returns how many; 0 once it has ended.
+using PcxInput = std::size_t (*)(std::uint8_t* buffer, std::size_t capacity);
 
-// Fills `destination`, `pcx_header` and `palette` and loads the palette into the
-// display; a file that cannot be opened changes nothing.
-void load_pcx(const char* file_name, FrameBuffer destination);
+// Decodes the picture that `header` describes into the 320x200 frame `destination`,
+// taking the data from `refill` as it goes, so that no file is ever held whole. The
+// frame is not cleared first.
+void decode_pcx_picture(const std::uint8_t* header, PcxInput refill, std::uint8_t* destination);
 
-// Decodes the picture of a whole PCX file held in memory into `destination`, exactly
-// as load_pcx does, without touching `pcx_header`, `palette` or the display.
-void decode_pcx(const std::uint8_t* file, std::size_t size, FrameBuffer destination);
+// Decodes the picture of a whole PCX file held in memory into `destination`, as a
+// decoding from the file would, after clearing it.
+void decode_pcx(const std::uint8_t* file, std::size_t size, std::uint8_t* destination);
 
 // Whether the header's Xmax, Ymax and BytesPerLine describe the file's scan lines;
 // only then has a picture a size of its own beyond the editor's frame.

@@ -1,23 +1,19 @@
-// Sprite files: a 16-bit width, a 16-bit height (little-endian), then the pixels.
+// Sprite files: a 16-bit width, a 16-bit height (little-endian), then the width x
+// height pixel bytes, row by row.
 #pragma once
 
 #include <cstdint>
 
-struct Sprite {
+constexpr int SPRITE_SIZE_BYTES = 4;
+
+struct SpriteSize {
     std::int16_t width;
     std::int16_t height;
-    std::uint8_t* pixels;  // width x height bytes, or null for an empty slot
 };
 
-constexpr int SPRITE_SLOTS = 7;
-extern Sprite sprites[SPRITE_SLOTS];
-extern const char* const sprite_file_names[SPRITE_SLOTS];
-
-constexpr int SPRITE_SIZE_BYTES = 4;
-// The width and height words that open a sprite file.
+// The width and height words that open a sprite file (SPRITE_SIZE_BYTES of `in`).
+SpriteSize read_sprite_size(const std::uint8_t* in);
 void put_sprite_size(std::int16_t width, std::int16_t height, std::uint8_t* out);
 
-// Fills the slot from the file; a file that cannot be opened leaves it as it was.
-void load_sprite(const char* file_name, int slot);
-// Releases the pixels of every slot of the table and empties it.
-void release_sprites(Sprite* table);
+// The pixel bytes that follow a size: none when its width or height is below 1.
+std::uint64_t sprite_pixel_bytes(SpriteSize size);

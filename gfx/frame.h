@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/screen_size.h"
+
 // 64000 bytes, 320 columns by 200 rows, row-major with a stride of 320.
 using FrameBuffer = std::uint8_t*;
 
-constexpr int FRAME_WIDTH = 320;
-constexpr int FRAME_HEIGHT = 200;
-constexpr int FRAME_BYTES = FRAME_WIDTH * FRAME_HEIGHT;
+constexpr int FRAME_WIDTH = SCREEN_WIDTH;
+constexpr int FRAME_HEIGHT = SCREEN_HEIGHT;
+constexpr int FRAME_BYTES = SCREEN_BYTES;
 
 extern FrameBuffer screen;          // the display memory of mode 13h
 extern FrameBuffer work_buffer;     // where each frame is composed

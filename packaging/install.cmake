@@ -65,7 +65,7 @@ foreach(size ${KELMOSA_ICON_SIZES})
 endforeach()
 add_executable(make_icons ${CMAKE_SOURCE_DIR}/assets/make_icons.cpp ${CMAKE_SOURCE_DIR}/assets/art_source.cpp
   ${CMAKE_SOURCE_DIR}/assets/icon_draw.cpp)
-target_include_directories(make_icons PRIVATE ${CMAKE_SOURCE_DIR})
+kelmosa_headers(make_icons PRIVATE assets)
 target_link_libraries(make_icons PRIVATE kelmosa_png)
 add_custom_command(
   OUTPUT ${KELMOSA_ICON_OUTPUTS}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/pcx_writer.h"
+#include "formats/pcx_writer.h"
 #include "cut/cut_list.h"
 #include "cut/failure.h"
 #include "cut/pattern.h"

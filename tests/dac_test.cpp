@@ -7,7 +7,7 @@
 
 #include "platform/dac.h"
 #include "platform/machine.h"
-#include "platform/png_shot.h"
+#include "platform/host_support/png_shot.h"
 #include "platform/services.h"
 #include "support/bytes_match.h"
 #include "support/png_reader.h"

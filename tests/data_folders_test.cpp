@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/data_folders.h"
+#include "platform/files/data_folders.h"
 #include "platform/services.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"

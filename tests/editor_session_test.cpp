@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/pcx_writer.h"
-#include "assets/sprite_writer.h"
+#include "formats/pcx_writer.h"
+#include "formats/sprite_writer.h"
 #include "support/bytes_match.h"
 #include "support/png_reader.h"
 #include "support/run_binary.h"

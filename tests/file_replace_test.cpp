@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "support/run_binary.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/pcx_writer.h"
+#include "formats/pcx_writer.h"
+#include "app/pcx_loader.h"
 #include "formats/pcx.h"
 #include "gfx/frame.h"
 #include "platform/machine.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pictures_folder.h"
+#include "platform/entry/pictures_folder.h"
 
 namespace {
 struct Case {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/pcx_writer.h"
+#include "formats/pcx_writer.h"
 #include "support/run_binary.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/sprite_writer.h"
-#include "formats/sprite.h"
+#include "formats/sprite_writer.h"
+#include "app/sprite_slots.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"
 

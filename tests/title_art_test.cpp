@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/pcx_writer.h"
-#include "assets/sprite_writer.h"
-#include "formats/pcx.h"
-#include "formats/sprite.h"
+#include "formats/pcx_writer.h"
+#include "formats/sprite_writer.h"
+#include "app/pcx_loader.h"
+#include "app/sprite_slots.h"
 #include "gfx/frame.h"
 #include "support/bytes_match.h"
 #include "support/run_binary.h"

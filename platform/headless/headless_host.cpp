@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_open.h"
+#include "platform/files/file_open.h"
 #include "platform/headless/script.h"
 #include "platform/machine.h"
-#include "platform/png_shot.h"
+#include "platform/host_support/png_shot.h"
 
 namespace {
 constexpr MachineTime FRAME_WAIT_LIMIT = 10 * SECOND;

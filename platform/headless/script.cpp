@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/pc_keyboard.h"
+#include "platform/machine/pc_keyboard.h"
 
 namespace {
 constexpr PcKey SHIFT_KEY{PC_LEFT_SHIFT, false};

@@ -2,7 +2,7 @@
 // and a part of a name that does not exist as typed is looked up without regard to
 // case. Reading and creating resolve a name the same way, so a save replaces the
 // file that a read of that name opens. A created file is kept in memory until it
-// is closed, then replaced whole (platform/file_replace.h).
+// is closed, then replaced whole (platform/files/file_replace.h).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +16,9 @@
 #include <strings.h>
 #include <vector>
 
-#include "platform/file_open.h"
-#include "platform/file_replace.h"
-#include "platform/machine/data_folders.h"
+#include "platform/files/file_open.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/data_folders.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/services.h"
 

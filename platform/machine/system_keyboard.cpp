@@ -5,7 +5,7 @@
 
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
-#include "platform/pc_keyboard.h"
+#include "platform/machine/pc_keyboard.h"
 #include "platform/services.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "platform/dac.h"
 #include "platform/machine.h"
-#include "platform/png_shot.h"
+#include "platform/host_support/png_shot.h"
 #include "platform/text_screen.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_tracker.h"
-#include "platform/pc_keyboard.h"
+#include "platform/host_support/key_tracker.h"
+#include "platform/machine/pc_keyboard.h"
 
 // False for keys the PC keyboard has no single code for.
 bool web_pc_key_for(const std::string& code, const std::string& key, PcKey& pc);

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "app/lifecycle.h"
 #include "platform/machine.h"
+#include "platform/program_entry.h"
 #include "platform/web/web_host.h"
 
 int main() {

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "platform/machine.h"
-#include "platform/png_shot.h"
+#include "platform/host_support/png_shot.h"
 #include "platform/video_modes.h"
 #include "platform/window/window_display.h"
 #include "platform/window/window_keys.h"

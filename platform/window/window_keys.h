@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/key_tracker.h"
-#include "platform/pc_keyboard.h"
+#include "platform/host_support/key_tracker.h"
+#include "platform/machine/pc_keyboard.h"
 
 // False for keys the PC keyboard has no single code for.
 bool pc_key_for(SDL_Scancode scancode, SDL_Keycode keycode, PcKey& key);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/pcx_loader.h"
 #include "formats/pcx.h"
 #include "fuzz_support.h"
 #include "pcx_reference.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/sprite.h"
+#include "app/sprite_slots.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "app/save_mode.h"
 #include "app/title.h"
 #include "app/wait_counter.h"
-#include "formats/pcx.h"
-#include "formats/sprite.h"
+#include "app/pcx_loader.h"
+#include "app/sprite_slots.h"
 #include "gfx/frame.h"
 #include "input/keyboard.h"
 

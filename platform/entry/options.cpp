@@ -1,4 +1,4 @@
-#include "platform/options.h"
+#include "platform/entry/options.h"
 
 #include <cstdlib>
 #include <cstring>

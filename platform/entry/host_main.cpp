@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/lifecycle.h"
+#include "platform/entry/options.h"
+#include "platform/entry/pictures_folder.h"
+#include "platform/files/data_folders.h"
 #include "platform/machine.h"
-#include "platform/machine/data_folders.h"
-#include "platform/options.h"
-#include "platform/pictures_folder.h"
+#include "platform/program_entry.h"
 
 int main(int argc, char** argv) {
     CommandLine line;

@@ -1,4 +1,4 @@
-#include "platform/pc_keyboard.h"
+#include "platform/machine/pc_keyboard.h"
 
 #include <strings.h>
 

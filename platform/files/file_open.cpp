@@ -1,4 +1,4 @@
-#include "platform/file_open.h"
+#include "platform/files/file_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/machine/data_folders.h"
+#include "platform/files/data_folders.h"
 
 #include <algorithm>
 #include <cstdlib>

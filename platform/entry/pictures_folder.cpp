@@ -1,4 +1,4 @@
-#include "platform/pictures_folder.h"
+#include "platform/entry/pictures_folder.h"
 
 #include <sys/stat.h>
 

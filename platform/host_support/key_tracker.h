@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/pc_keyboard.h"
+#include "platform/machine/pc_keyboard.h"
 
 // When a key event or a time point happens: the machine's time, and how many
 // frames had been copied onto the screen by then.

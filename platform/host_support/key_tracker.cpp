@@ -1,4 +1,4 @@
-#include "platform/key_tracker.h"
+#include "platform/host_support/key_tracker.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "assets/sprite_writer.h"
+#include "formats/sprite_writer.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "platform/png_shot.h"
+#include "platform/host_support/png_shot.h"
 
 #include <cstdio>
 #include <vector>
