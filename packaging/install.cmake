@@ -98,7 +98,7 @@ add_custom_command(
 find_program(SCDOC scdoc)
 set(KELMOSA_MAN_OUTPUTS)
 if(SCDOC)
-  file(GLOB KELMOSA_MAN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.scd)
+  set(KELMOSA_MAN_SOURCES ${CMAKE_SOURCE_DIR}/docs/man/kelmosa.1.scd ${CMAKE_SOURCE_DIR}/docs/man/kelmosa-cut.1.scd)
   set(DATADIR ${CMAKE_INSTALL_FULL_DATADIR}/kelmosa)
   set(DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
   foreach(source ${KELMOSA_MAN_SOURCES})
