@@ -85,6 +85,24 @@ int index_in(const std::string& option, const std::string& text) {
     return n;
 }
 
+// A count or a size in bytes, with K, M or G for KiB, MiB or GiB: "2G".
+std::uint64_t amount_in(const std::string& option, const std::string& text, bool sizes) {
+    std::uint64_t value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, value);
+    int shift = 0;
+    if (sizes && next + 1 == end) {
+        const char unit = static_cast<char>(*next | 0x20);
+        shift = unit == 'k' ? 10 : unit == 'm' ? 20 : unit == 'g' ? 30 : -1;
+    }
+    const bool whole = next == end || shift > 0;
+    if (text.empty() || error != std::errc() || !whole || value < 1 || value > (std::uint64_t{1} << (62 - shift))) {
+        throw Failure(option, std::string("expected ") + (sizes ? "a size, as in 2G, " : "a count ") + "of at least 1, not \"" +
+                                  text + "\"", EXIT_USAGE);
+    }
+    return value << shift;
+}
+
 void add_source(CLI::App* sub, Source& source, const char* what, bool palette = true) {
     sub->add_option(what, source.path, "the input: PCX, PNG or sprite file")->required();
     sub->add_flag("--frame", source.frame, "see a PCX as the editor does: its top-left 320x200, the rest 0");
@@ -99,7 +117,11 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
     app.set_version_flag("--version", VERSION);
     bool strict = false;
     app.add_flag("--strict", strict, "make every warning an error");
+    std::string max_outputs, max_bytes;
+    app.add_option("--max-outputs", max_outputs, "plan at most N outputs (default 100000)");
+    app.add_option("--max-bytes", max_bytes, "plan at most this many bytes of outputs, as in 2G (default 1G)");
     app.fallthrough();
+    std::string input;  // the file an allocation failure is about
 
     std::function<void()> planned;
     std::string box, rect, cell, count, offset, gap, min, background, transparent, partial = "drop";
@@ -115,6 +137,7 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
         if (box.empty() == rect.empty()) throw Failure("cut", "give one of --box and --rect", EXIT_USAGE);
         cut.region = box.empty() ? rect_in(rect) : box_in(box);
         if (!transparent.empty()) cut.source.transparent = index_in("--transparent", transparent);
+        input = cut.source.path;
         planned = [&] { cut_command(cut); };
     });
 
@@ -142,6 +165,7 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
         if (!background.empty()) grid.background = index_in("--background", background);
         if (!transparent.empty()) grid.source.transparent = index_in("--transparent", transparent);
         grid.partial = partial;
+        input = grid.source.path;
         planned = [&] { grid_command(grid); };
     });
 
@@ -161,6 +185,7 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
         if (!background.empty() && background != "auto") detect.background = index_in("--background", background);
         if (!min.empty()) std::tie(detect.min_w, detect.min_h) = size_in("--min", min);
         if (!transparent.empty()) detect.source.transparent = index_in("--transparent", transparent);
+        input = detect.source.path;
         planned = [&] { detect_command(detect); };
     });
 
@@ -174,6 +199,7 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
     t->callback([&] {
         if (!background.empty()) trim.background = index_in("--background", background);
         if (!transparent.empty()) trim.source.transparent = index_in("--transparent", transparent);
+        input = trim.source.path;
         planned = [&] { trim_command(trim); };
     });
 
@@ -185,6 +211,7 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
     v->add_option("-o", convert_out, "the output: .spr, .png, .pcx or .raw")->required();
     v->callback([&] {
         if (!transparent.empty()) convert.transparent = index_in("--transparent", transparent);
+        input = convert.path;
         planned = [&] { convert_command(convert, convert_out); };
     });
 
@@ -194,13 +221,19 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
     p->add_option("--format", palette.format, "jasc, gpl, hex, vga, png or json (default: from the name)")
         ->check(CLI::IsMember({"jasc", "gpl", "hex", "vga", "png", "json"}));
     p->add_option("-o", palette.out, "the output file")->required();
-    p->callback([&] { planned = [&] { palette_command(palette); }; });
+    p->callback([&] {
+        input = palette.source.path;
+        planned = [&] { palette_command(palette); };
+    });
 
     InfoOptions info;
     CLI::App* i = app.add_subcommand("info", "show what a PCX, PNG or sprite file holds");
     add_source(i, info.source, "FILE");
     i->add_flag("--json", info.json, "as JSON");
-    i->callback([&] { planned = [&] { info_command(info); }; });
+    i->callback([&] {
+        input = info.source.path;
+        planned = [&] { info_command(info); };
+    });
 
     std::string cut_list;
     bool check = false;
@@ -209,6 +242,7 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
     r->add_flag("--check", check, "check every line without writing");
     r->callback([&] {
         if (in_cut_list) throw Failure("run", "a cut list cannot run another", EXIT_USAGE);
+        input = cut_list;
         planned = [&] { run_cut_list(cut_list, check); };
     });
 
@@ -228,11 +262,26 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
         const std::string name = app.get_subcommands().empty() ? "usage" : app.get_subcommands().front()->get_name();
         throw Failure(name, e.what(), EXIT_USAGE);
     }
+    // the limits are the whole plan's: a cut list takes them from its run
+    for (const auto& [option, given] : {std::pair{"--max-outputs", &max_outputs}, std::pair{"--max-bytes", &max_bytes}}) {
+        if (in_cut_list && !given->empty()) {
+            throw Failure(option, "holds for a whole cut list: give it to run, before the list", EXIT_USAGE);
+        }
+    }
+    if (!in_cut_list) {
+        PlanLimits limits;
+        if (!max_outputs.empty()) limits.outputs = amount_in("--max-outputs", max_outputs, false);
+        if (!max_bytes.empty()) limits.bytes = amount_in("--max-bytes", max_bytes, true);
+        set_plan_limits(limits);
+    }
     // --strict holds for the command, and for every line of a cut list it runs
     const bool outer_strict = strict_now();
     set_strict(outer_strict || strict);
     try {
         planned();
+    } catch (const std::bad_alloc&) {
+        set_strict(outer_strict);
+        throw Failure(input, "not enough memory for it");
     } catch (...) {
         set_strict(outer_strict);
         throw;
@@ -249,6 +298,9 @@ int kelmosa_cut_main(int argc, char** argv) {
     } catch (const Failure& f) {
         std::fprintf(stderr, "%s\n", failure_line(f).c_str());
         return f.status;
+    } catch (const std::bad_alloc&) {
+        std::fputs("kelmosa-cut: not enough memory\n", stderr);
+        return EXIT_FAILED;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelmosa-cut: %s\n", e.what());
         return EXIT_FAILED;

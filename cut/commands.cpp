@@ -12,11 +12,13 @@
 #include "cut/read_picture.h"
 #include "formats/cutout.h"
 #include "formats/png/png_write.h"
+#include "formats/sprite.h"
 
 namespace {
 struct Loaded {
-    Picture picture;
+    std::shared_ptr<const Picture> shared;
     std::optional<Palette> palette;  // from --palette
+    const Picture& picture() const { return *shared; }
 };
 
 Loaded load(const Source& source) {
@@ -25,11 +27,18 @@ Loaded load(const Source& source) {
     ReadOptions options;
     options.frame = source.frame;
     options.palette = l.palette ? &*l.palette : nullptr;
-    l.picture = read_picture(source.path, options);
+    l.shared = read_picture(source.path, options);
     // --palette recolours an indexed picture; its indices stay as they are
-    if (l.palette) {
-        l.picture.has_palette = true;
-        l.picture.palette = *l.palette;
+    if (l.palette && (!l.shared->has_palette || l.shared->palette.rgb != l.palette->rgb ||
+                      l.shared->palette.entries != l.palette->entries)) {
+        try {
+            auto recoloured = std::make_shared<Picture>(*l.shared);
+            recoloured->has_palette = true;
+            recoloured->palette = *l.palette;
+            l.shared = std::move(recoloured);
+        } catch (const std::bad_alloc&) {
+            throw Failure(source.path, "not enough memory to read it");
+        }
     }
     return l;
 }
@@ -49,11 +58,26 @@ Picture cut_region(const Picture& from, const Region& r) {
     return p;
 }
 
-void plan_region(const Source& source, const Picture& from, const Region& r, const std::string& out) {
+// A sprite or raw output is cut straight into its bytes: a box of a gigabyte is held once.
+void plan_region(const char* command, const Source& source, const Picture& from, const Region& r,
+                 const std::string& out) {
+    const auto w = static_cast<std::int16_t>(r.w);
+    const auto h = static_cast<std::int16_t>(r.h);
+    const std::uint64_t pixels = cutout_bytes(w, h);
+    check_room(command, 1, pixels);
+    const OutputKind kind = output_kind(out);
+    if (kind == OutputKind::sprite || kind == OutputKind::raw) {
+        const std::size_t head = kind == OutputKind::sprite ? SPRITE_SIZE_BYTES : 0;
+        Bytes bytes(head + pixels);
+        if (kind == OutputKind::sprite) put_sprite_size(w, h, bytes.data());
+        if (pixels > 0) cut_box(from.pixels.data(), from.width, from.height, r.left, r.top, w, h, bytes.data() + head);
+        plan_output(out, std::move(bytes), pixels);
+        return;
+    }
     EncodeOptions options;
     options.transparent = source.transparent;
     const Picture piece = cut_region(from, r);
-    plan_output(out, encode_picture(out, piece, options, static_cast<std::int16_t>(r.w), static_cast<std::int16_t>(r.h)));
+    plan_output(out, encode_picture(out, piece, options, w, h), pixels);
 }
 
 bool all_background(const Picture& from, const Region& r, int background) {
@@ -70,7 +94,7 @@ void plan_json(const std::string& json, const std::string& source, const std::ve
     if (json.empty()) return;
     const std::string text = cuts_json(source, cuts);
     if (json == "-") {
-        std::fputs(text.c_str(), stdout);
+        plan_printing(text);
         return;
     }
     plan_output(json, Bytes(text.begin(), text.end()));
@@ -78,14 +102,14 @@ void plan_json(const std::string& json, const std::string& source, const std::ve
 
 // One cut per region; the names come from the pattern, and two alike are an error
 // before anything is written.
-void plan_pieces(const Source& source, const Picture& from, const std::vector<FoundBox>& boxes,
+void plan_pieces(const char* command, const Source& source, const Picture& from, const std::vector<FoundBox>& boxes,
                  const std::vector<int>& numbers, const std::string& pattern, const std::string& json) {
     std::vector<CutRecord> records;
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         const FoundBox& b = boxes[k];
         PatternFields fields{base_name(source.path), numbers[k], b.row, b.col, b.x, b.y, b.w, b.h};
         const std::string out = expand_pattern(pattern, fields);
-        plan_region(source, from, Region{b.x, b.y, b.w, b.h}, out);
+        plan_region(command, source, from, Region{b.x, b.y, b.w, b.h}, out);
         records.push_back({out, b.x, b.y, b.w, b.h, true, b.row, b.col});
     }
     plan_json(json, source.path, records);
@@ -125,20 +149,22 @@ Region region_from_status_line(int x1, int y1, int x2, int y2) {
 void cut_command(const CutOptions& o) {
     output_kind(o.out);
     const Loaded l = load(o.source);
-    plan_region(o.source, l.picture, o.region, o.out);
+    plan_region("cut", o.source, l.picture(), o.region, o.out);
 }
 
 void convert_command(const Source& source, const std::string& out) {
     output_kind(out);
     const Loaded l = load(source);
+    const Picture& p = l.picture();
+    check_room("convert", 1, std::uint64_t(p.width) * p.height);
     EncodeOptions options;
     options.transparent = source.transparent;
-    plan_output(out, encode_picture(out, l.picture, options));
+    plan_output(out, encode_picture(out, p, options), std::uint64_t(p.width) * p.height);
 }
 
 void grid_command(const GridOptions& o) {
     const Loaded l = load(o.source);
-    const Picture& p = l.picture;
+    const Picture& p = l.picture();
     int cell_w = o.cell_w;
     int cell_h = o.cell_h;
     if (o.columns > 0) {
@@ -161,26 +187,31 @@ void grid_command(const GridOptions& o) {
             }
             // skipped cells keep their numbers, so names keep their row and column
             if (o.skip_empty && all_background(p, Region{b.x, b.y, b.w, b.h}, o.background)) continue;
+            check_room("grid", boxes.size() + 1, 0);
             boxes.push_back(b);
             numbers.push_back(row * columns + col);
         }
     }
-    plan_pieces(o.source, p, boxes, numbers, o.pattern, o.json);
+    plan_pieces("grid", o.source, p, boxes, numbers, o.pattern, o.json);
 }
 
 void detect_command(const DetectOptions& o) {
     const Loaded l = load(o.source);
-    const int background = o.background >= 0 ? o.background : border_background(l.picture);
-    const std::vector<FoundBox> boxes = find_sprites(l.picture, background, o.connect, o.min_w, o.min_h, o.merge);
+    const Picture& p = l.picture();
+    const int background = o.background >= 0 ? o.background : border_background(p);
+    // the groups of pixels are held before --merge and --min take them down to outputs
+    const std::size_t most_pieces = plan_limits().outputs * std::size_t{10};
+    const std::vector<FoundBox> boxes = find_sprites(p, background, o.connect, o.min_w, o.min_h, o.merge, most_pieces);
+    check_room("detect", boxes.size(), 0);
     std::vector<int> numbers(boxes.size());
     for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k);
-    plan_pieces(o.source, l.picture, boxes, numbers, o.pattern, o.json);
+    plan_pieces("detect", o.source, p, boxes, numbers, o.pattern, o.json);
 }
 
 void trim_command(const TrimOptions& o) {
     output_kind(o.out);
     const Loaded l = load(o.source);
-    const Picture& p = l.picture;
+    const Picture& p = l.picture();
     int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
@@ -193,7 +224,7 @@ void trim_command(const TrimOptions& o) {
     }
     // all background: an empty sprite, which only a .spr can hold
     const Region r = x1 < 0 ? Region{0, 0, 0, 0} : Region{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    plan_region(o.source, p, r, o.out);
+    plan_region("trim", o.source, p, r, o.out);
     plan_json(o.json, o.source.path, {{o.out, r.left, r.top, r.w, r.h, false, 0, 0}});
 }
 
@@ -212,8 +243,8 @@ void palette_command(const PaletteOptions& o) {
         }
     }
     const Loaded l = load(o.source);
-    if (!l.picture.has_palette) throw Failure(o.source.path, "a sprite file has no palette");
-    const std::uint8_t* rgb = l.picture.palette.rgb.data();
+    if (!l.picture().has_palette) throw Failure(o.source.path, "a sprite file has no palette");
+    const std::uint8_t* rgb = l.picture().palette.rgb.data();
     std::string text;
     if (format == "jasc") {
         text = "JASC-PAL\r\n0100\r\n256\r\n";
@@ -243,7 +274,7 @@ void palette_command(const PaletteOptions& o) {
     } else if (format == "png") {
         Bytes swatch(256);
         for (int i = 0; i < 256; ++i) swatch[i] = static_cast<std::uint8_t>(i);
-        plan_output(o.out, indexed_png(16, 16, swatch.data(), l.picture.palette.rgb.data()));
+        plan_output(o.out, indexed_png(16, 16, swatch.data(), l.picture().palette.rgb.data()));
         return;
     } else {
         throw Failure("--format", "expected jasc, gpl, hex, vga, png or json", EXIT_USAGE);

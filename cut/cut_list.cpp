@@ -21,8 +21,8 @@ std::vector<std::string> cut_list_words(const std::string& line) {
             if (!quoted && (c == ' ' || c == '\t' || c == '\r')) break;
             if (c == '"') {
                 quoted = !quoted;
-            } else if (c == '\\' && at + 1 < line.size()) {
-                word += line[++at];
+            } else if (c == '\\') {
+                word += '/';  // a folder separator, as the editor takes it
             } else {
                 word += c;
             }
@@ -35,7 +35,9 @@ std::vector<std::string> cut_list_words(const std::string& line) {
 
 void run_cut_list(const std::string& path, bool check_only) {
     const Bytes file = read_input(path);
-    const std::string text(file.begin(), file.end());
+    std::string text(file.begin(), file.end());
+    // a byte-order mark, as some editors write one, is not part of the first line
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     // the paths in a list are taken from the list's own folder
     const std::string folder = std::filesystem::path(resolve_path(path)).parent_path().string();
     set_base_folder(folder.empty() ? "." : folder);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Splits a line into words: white space separates them, double quotes keep spaces
-// and a backslash the character after it, and a word starting with # ends the line.
+// Splits a line into words: white space separates them, double quotes keep spaces,
+// a backslash is a folder separator (/), and a word starting with # ends the line.
 std::vector<std::string> cut_list_words(const std::string& line);
 
 // Plans every line; an error names the list's file and line. Then writes the plan,

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <numeric>
+#include <queue>
+
+#include "cut/failure.h"
 
 int border_background(const Picture& p) {
     std::array<std::uint64_t, 256> seen{};
@@ -18,12 +23,109 @@ int border_background(const Picture& p) {
 }
 
 namespace {
-// The background pixels between two boxes across and down, 0 when they overlap.
-int gap(const FoundBox& a, const FoundBox& b) {
-    const int across = std::max({0, b.x - (a.x + a.w), a.x - (b.x + b.w)});
-    const int down = std::max({0, b.y - (a.y + a.h), a.y - (b.y + b.h)});
-    return std::max(across, down);
+// A group of pixels as it grows: its box, inclusive, and its first pixel in reading
+// order, by which the groups are put in the order a scan from the top-left finds them.
+struct Piece {
+    int x0, y0, x1, y1;
+    std::uint64_t first;
+};
+
+void take_in(Piece& into, const Piece& other) {
+    into.x0 = std::min(into.x0, other.x0);
+    into.y0 = std::min(into.y0, other.y0);
+    into.x1 = std::max(into.x1, other.x1);
+    into.y1 = std::max(into.y1, other.y1);
+    into.first = std::min(into.first, other.first);
 }
+
+struct Run {
+    int a, b;   // its first and last column
+    int label;  // its piece, among the row's
+};
+
+// One pass down the rows: each row's runs of foreground join the runs above them that
+// they touch (union-find over the two rows' pieces), and a piece no run of the new row
+// reaches is complete. Only two rows of runs are held, whatever the picture's size.
+std::vector<Piece> label_pieces(const Picture& p, int background, int connect, std::size_t most_pieces) {
+    const int reach = connect == 8 ? 1 : 0;
+    std::vector<Piece> done;
+    std::vector<Run> above, row;
+    std::vector<Piece> live, boxes, next_live;
+    std::vector<int> parent, renamed;
+    std::vector<char> alive, finished;
+    const auto find = [&](int n) {
+        while (parent[n] != n) n = parent[n] = parent[parent[n]];
+        return n;
+    };
+    const auto finish = [&](const Piece& piece) {
+        if (done.size() == most_pieces) {
+            throw Failure("detect", "finds more than " + std::to_string(most_pieces) +
+                                        " pieces on the picture (ten for each output --max-outputs allows)");
+        }
+        done.push_back(piece);
+    };
+    for (int y = 0; y <= p.height; ++y) {
+        row.clear();
+        if (y < p.height) {
+            const std::uint8_t* pixels = p.pixels.data() + std::size_t(y) * p.width;
+            for (int x = 0; x < p.width;) {
+                if (pixels[x] == background) {
+                    ++x;
+                    continue;
+                }
+                const int a = x;
+                while (x < p.width && pixels[x] != background) ++x;
+                row.push_back({a, x - 1, 0});
+            }
+        }
+        const int held = static_cast<int>(live.size());
+        const int nodes = held + static_cast<int>(row.size());
+        parent.resize(nodes);
+        std::iota(parent.begin(), parent.end(), 0);
+        boxes.assign(live.begin(), live.end());
+        for (const Run& r : row) boxes.push_back({r.a, y, r.b, y, std::uint64_t(y) * p.width + r.a});
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < row.size(); ++j) {
+            while (k < above.size() && above[k].b + reach < row[j].a) ++k;
+            for (std::size_t m = k; m < above.size() && above[m].a <= row[j].b + reach; ++m) {
+                const int one = find(above[m].label);
+                const int two = find(held + static_cast<int>(j));
+                if (one == two) continue;
+                parent[two] = one;
+                take_in(boxes[one], boxes[two]);
+            }
+        }
+        alive.assign(nodes, 0);
+        finished.assign(nodes, 0);
+        for (std::size_t j = 0; j < row.size(); ++j) alive[find(held + static_cast<int>(j))] = 1;
+        for (int l = 0; l < held; ++l) {
+            const int root = find(l);
+            if (alive[root] != 0 || finished[root] != 0) continue;
+            finished[root] = 1;
+            finish(boxes[root]);
+        }
+        renamed.assign(nodes, -1);
+        next_live.clear();
+        for (std::size_t j = 0; j < row.size(); ++j) {
+            const int root = find(held + static_cast<int>(j));
+            if (renamed[root] < 0) {
+                renamed[root] = static_cast<int>(next_live.size());
+                next_live.push_back(boxes[root]);
+            }
+            row[j].label = renamed[root];
+        }
+        live.swap(next_live);
+        above.swap(row);
+    }
+    std::sort(done.begin(), done.end(), [](const Piece& a, const Piece& b) { return a.first < b.first; });
+    return done;
+}
+
+// A box and the first of the boxes joined into it, in the order they were found.
+struct Joined {
+    FoundBox box;
+    std::size_t first;
+};
 
 FoundBox joined(const FoundBox& a, const FoundBox& b) {
     FoundBox j;
@@ -34,60 +136,105 @@ FoundBox joined(const FoundBox& a, const FoundBox& b) {
     return j;
 }
 
-// Joins until no two boxes are closer than `merge`; a joined box may reach others.
-void merge_close(std::vector<FoundBox>& boxes, int merge) {
-    for (bool again = merge > 0; again;) {
-        again = false;
-        for (std::size_t a = 0; a < boxes.size(); ++a) {
-            for (std::size_t b = a + 1; b < boxes.size();) {
-                if (gap(boxes[a], boxes[b]) < merge) {
-                    boxes[a] = joined(boxes[a], boxes[b]);
-                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(b));
-                    again = true;
-                } else {
-                    ++b;
+// Two boxes are closer than `merge` when, each grown right and down by `merge`, they
+// overlap. One sweep across the columns holds the grown boxes the sweep is inside,
+// sorted by top within classes of height (a power of two each), so a box meets only
+// those near it; a box it overlaps is joined into it at once and leaves the sweep.
+// A joined box may reach one the sweep has passed: sweeps repeat until none joins.
+// The result is the one a pairwise search finds, in the same order.
+bool sweep_once(std::vector<Joined>& items, int merge) {
+    constexpr int CLASSES = 18;
+    struct Held {
+        Joined j;
+        int cls = 0;
+        std::multimap<int, std::size_t>::iterator at;
+        bool in = false;
+    };
+    std::vector<Held> held;
+    held.reserve(items.size() * 2);
+    std::array<std::multimap<int, std::size_t>, CLASSES> tops;
+    using Leaving = std::pair<long long, std::size_t>;  // right edge, grown; index into held
+    std::priority_queue<Leaving, std::vector<Leaving>, std::greater<>> leaving;
+    std::vector<Joined> out;
+    out.reserve(items.size());
+    bool any = false;
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return items[a].box.x < items[b].box.x; });
+    const auto grown_h = [&](const FoundBox& b) { return static_cast<long long>(b.h) + merge; };
+    const auto class_of = [](long long h) {
+        int c = 0;
+        while (c + 1 < CLASSES && (h >> (c + 1)) != 0) ++c;
+        return c;
+    };
+    for (const std::size_t index : order) {
+        const long long sweep = items[index].box.x;
+        while (!leaving.empty() && leaving.top().first <= sweep) {
+            Held& h = held[leaving.top().second];
+            leaving.pop();
+            if (!h.in) continue;
+            h.in = false;
+            tops[h.cls].erase(h.at);
+            out.push_back(h.j);
+        }
+        Joined q = items[index];
+        for (bool found = true; found;) {
+            found = false;
+            const long long top = q.box.y;
+            const long long bottom = top + grown_h(q.box);
+            for (int c = 0; c < CLASSES; ++c) {
+                auto& by_top = tops[c];
+                // a box of this class is lower than 2^(c+1): one starting higher ends above q
+                auto it = by_top.lower_bound(static_cast<int>(std::max<long long>(top - (2LL << c) + 1, -(1LL << 30))));
+                while (it != by_top.end() && it->first < bottom) {
+                    Held& h = held[it->second];
+                    if (h.j.box.y + grown_h(h.j.box) <= top) {
+                        ++it;
+                        continue;
+                    }
+                    q.box = joined(q.box, h.j.box);
+                    q.first = std::min(q.first, h.j.first);
+                    h.in = false;
+                    it = by_top.erase(it);
+                    found = any = true;
                 }
             }
         }
+        Held h;
+        h.j = q;
+        h.cls = class_of(grown_h(q.box));
+        h.in = true;
+        held.push_back(h);
+        held.back().at = tops[h.cls].emplace(q.box.y, held.size() - 1);
+        leaving.emplace(static_cast<long long>(q.box.x) + q.box.w + merge, held.size() - 1);
     }
+    for (Held& h : held) {
+        if (h.in) out.push_back(h.j);
+    }
+    std::sort(out.begin(), out.end(), [](const Joined& a, const Joined& b) { return a.first < b.first; });
+    items.swap(out);
+    return any;
+}
+
+// Joins until no two boxes are closer than `merge`; a joined box may reach others.
+void merge_close(std::vector<FoundBox>& boxes, int merge) {
+    if (merge <= 0 || boxes.size() < 2) return;
+    std::vector<Joined> items(boxes.size());
+    for (std::size_t k = 0; k < boxes.size(); ++k) items[k] = {boxes[k], k};
+    while (sweep_once(items, merge)) {
+    }
+    boxes.clear();
+    for (const Joined& j : items) boxes.push_back(j.box);
 }
 }  // namespace
 
-std::vector<FoundBox> find_sprites(const Picture& p, int background, int connect, int min_w, int min_h,
-                                   int merge) {
+std::vector<FoundBox> find_sprites(const Picture& p, int background, int connect, int min_w, int min_h, int merge,
+                                   std::size_t most_pieces) {
     std::vector<FoundBox> boxes;
-    std::vector<std::uint8_t> seen(p.pixels.size(), 0);
-    std::vector<std::uint32_t> stack;
-    const int w = p.width;
-    const int h = p.height;
-    for (std::size_t start = 0; start < p.pixels.size(); ++start) {
-        if (seen[start] != 0 || p.pixels[start] == background) continue;
-        seen[start] = 1;
-        stack.push_back(static_cast<std::uint32_t>(start));
-        int x0 = w, y0 = h, x1 = -1, y1 = -1;
-        while (!stack.empty()) {
-            const std::uint32_t at = stack.back();
-            stack.pop_back();
-            const int x = static_cast<int>(at % w);
-            const int y = static_cast<int>(at / w);
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if ((dx == 0 && dy == 0) || (connect == 4 && dx != 0 && dy != 0)) continue;
-                    const int nx = x + dx;
-                    const int ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                    const std::size_t next = std::size_t(ny) * w + nx;
-                    if (seen[next] != 0 || p.pixels[next] == background) continue;
-                    seen[next] = 1;
-                    stack.push_back(static_cast<std::uint32_t>(next));
-                }
-            }
-        }
-        boxes.push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1, 0, 0});
+    {
+        const std::vector<Piece> pieces = label_pieces(p, background, connect, most_pieces);
+        boxes.reserve(pieces.size());
+        for (const Piece& c : pieces) boxes.push_back({c.x0, c.y0, c.x1 - c.x0 + 1, c.y1 - c.y0 + 1, 0, 0});
     }
     merge_close(boxes, merge);
     std::erase_if(boxes, [&](const FoundBox& b) { return b.w < min_w || b.h < min_h; });

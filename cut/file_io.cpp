@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "cut/failure.h"
+#include "cut/output_check.h"
 #include "platform/files/file_open.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +28,17 @@ struct Planned {
     Bytes bytes;
 };
 std::vector<Planned> planned;
-std::map<std::string, std::size_t> planned_at;  // resolved path -> index into planned
+std::map<std::string, std::size_t> planned_at;  // file key (output_check.h) -> index into planned
+std::set<std::string> planned_folders;          // keys of the folders the plan makes
+std::uint64_t planned_bytes = 0;
+std::string planned_printing;
+PlanLimits limits;
 
-std::string key_of(const std::string& path) { return fs::absolute(resolve_path(path)).lexically_normal().string(); }
+std::string size_text(std::uint64_t bytes) {
+    if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+    if (bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
 
 std::string errno_text() { return std::strerror(errno); }
 }  // namespace
@@ -39,8 +50,22 @@ std::string resolve_path(const std::string& path) {
     return (fs::path(base_folder) / path).string();
 }
 
+void set_plan_limits(const PlanLimits& to) { limits = to; }
+const PlanLimits& plan_limits() { return limits; }
+
+void check_room(const std::string& command, std::size_t outputs, std::uint64_t bytes) {
+    if (planned.size() + outputs > limits.outputs) {
+        throw Failure(command, "would plan more than " + std::to_string(limits.outputs) +
+                                   " outputs; --max-outputs raises the limit");
+    }
+    if (planned_bytes + bytes > limits.bytes) {
+        throw Failure(command, "would plan more than " + size_text(limits.bytes) +
+                                   " of outputs; --max-bytes raises the limit");
+    }
+}
+
 Bytes read_input(const std::string& path) {
-    const auto found = planned_at.find(key_of(path));
+    const auto found = planned_at.find(file_key(resolve_path(path)));
     if (found != planned_at.end()) return planned[found->second].bytes;
     const std::string resolved = resolve_path(path);
     // a FIFO with no writer or a folder must not hold the command up
@@ -72,25 +97,47 @@ Bytes read_input(const std::string& path) {
     return bytes;
 }
 
-void plan_output(const std::string& path, Bytes bytes) {
-    const std::string key = key_of(path);
-    const auto found = planned_at.find(key);
+void plan_output(const std::string& path, Bytes bytes, std::uint64_t pixels) {
+    const std::string resolved = resolve_path(path);
+    const OutputTarget target = check_output(path, resolved);
+    const auto found = planned_at.find(target.key);
     if (found != planned_at.end()) {
-        throw Failure(path, "two outputs would have this name (also \"" + planned[found->second].name + "\")");
+        const Planned& other = planned[found->second];
+        const bool spelled_alike =
+            fs::absolute(other.resolved).lexically_normal() == fs::absolute(resolved).lexically_normal();
+        throw Failure(path, std::string(spelled_alike ? "two outputs would have this name" : "two outputs would write one file") +
+                                " (also \"" + other.name + "\")");
     }
-    planned_at.emplace(key, planned.size());
-    planned.push_back({path, resolve_path(path), std::move(bytes)});
+    if (planned_folders.count(target.key) != 0) throw Failure(path, "another output needs a folder of this name");
+    for (const std::string& folder : target.folders) {
+        const auto file = planned_at.find(folder);
+        if (file != planned_at.end()) {
+            throw Failure(path, "its folder would be the file of another output (\"" + planned[file->second].name + "\")");
+        }
+    }
+    const std::uint64_t counted = std::max<std::uint64_t>(bytes.size(), pixels);
+    check_room(path, 1, counted);
+    planned_folders.insert(target.folders.begin(), target.folders.end());
+    planned_at.emplace(target.key, planned.size());
+    planned.push_back({path, resolved, std::move(bytes)});
+    planned_bytes += counted;
 }
+
+void plan_printing(std::string text) { planned_printing += text; }
 
 std::size_t planned_count() { return planned.size(); }
 
 void forget_planned() {
     planned.clear();
     planned_at.clear();
+    planned_folders.clear();
+    planned_bytes = 0;
+    planned_printing.clear();
 }
 
 void write_planned(bool check_only) {
     std::vector<Planned> out = std::move(planned);
+    const std::string printing = std::move(planned_printing);
     forget_planned();
     if (check_only) return;
     std::vector<Output> outputs;
@@ -98,4 +145,5 @@ void write_planned(bool check_only) {
     for (const Planned& p : out) outputs.push_back({p.resolved, &p.bytes});
     const WriteFailure failed = write_outputs(outputs);
     if (failed.index < out.size()) throw Failure(out[failed.index].name, failed.why);
+    std::fputs(printing.c_str(), stdout);
 }

@@ -113,7 +113,8 @@ void info_command(const InfoOptions& o) {
             palette = read_palette_file(o.source.palette);
             options.palette = &palette;
         }
-        const Picture picture = read_picture(o.source.path, options);
+        const std::shared_ptr<const Picture> shared = read_picture(o.source.path, options);
+        const Picture& picture = *shared;
         f.number("width", picture.width);
         f.number("height", picture.height);
         int count = 0;

@@ -1,5 +1,6 @@
 #include "cut/pattern.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,7 +19,15 @@ const int* number_field(const std::string& key, const PatternFields& f) {
 }
 }  // namespace
 
-std::string base_name(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+std::string base_name(const std::string& path) {
+    // a backslash parts folders too, as in a cut list
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string stem = std::filesystem::path(file).stem().string();
+    // a name of dots alone would climb out of the output's folder
+    if (stem.find_first_not_of('.') == std::string::npos) return std::string(std::max<std::size_t>(stem.size(), 1), '_');
+    return stem;
+}
 
 std::string expand_pattern(const std::string& pattern, const PatternFields& fields) {
     std::string out;
@@ -53,12 +62,17 @@ std::string expand_pattern(const std::string& pattern, const PatternFields& fiel
         // {i:03} pads with zeros to three digits
         int digits = 0;
         if (!format.empty()) {
-            if (format.size() > 3 || format.find_first_not_of("0123456789") != std::string::npos) {
+            if (format.find_first_not_of("0123456789") != std::string::npos) {
                 throw Failure(pattern, "a field's width is written as in {i:03}", EXIT_USAGE);
             }
-            digits = std::stoi(format);
+            const std::string value = format.substr(std::min(format.find_first_not_of('0'), format.size()));
+            if (value.size() > 2 || (!value.empty() && std::stoi(value) > MOST_DIGITS)) {
+                throw Failure(pattern, "a field's width is at most " + std::to_string(MOST_DIGITS) + ", not " + format,
+                              EXIT_USAGE);
+            }
+            digits = value.empty() ? 0 : std::stoi(value);
         }
-        char text[32];
+        char text[MOST_DIGITS + 2];
         std::snprintf(text, sizeof text, "%0*d", digits, *number);
         out += text;
     }

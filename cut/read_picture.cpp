@@ -1,6 +1,7 @@
 #include "cut/read_picture.h"
 
-#include <map>
+#include <list>
+#include <new>
 #include <sstream>
 
 #include "cut/failure.h"
@@ -95,23 +96,61 @@ PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame)
     throw Failure(path, "not a PCX, PNG or sprite file");
 }
 
-Picture read_picture(const std::string& path, const ReadOptions& options) {
-    Bytes file = read_input(path);
-    // A cut list reads one sheet for many lines: a file read as before, the same way
-    // and as strictly, is decoded (and warned about) once.
-    std::string key = resolve_path(path) + (options.frame ? "\n1" : "\n0") + (strict_now() ? "1" : "0");
-    if (options.palette != nullptr) key.append(options.palette->rgb.begin(), options.palette->rgb.end());
-    static std::map<std::string, std::pair<Bytes, Picture>> decoded;
-    const auto found = decoded.find(key);
-    if (found != decoded.end() && found->second.first == file) return found->second.second;
-    Picture picture;
-    switch (picture_kind(path, file, options.frame)) {
-    case PictureKind::png: picture = read_png(path, file, options.palette); break;
-    case PictureKind::pcx: picture = read_pcx(path, file, options.frame); break;
-    case PictureKind::sprite: picture = read_sprite(path, file, options); break;
+namespace {
+// Pictures decoded in this run, the most recently used first, with the file's bytes
+// they came from: a file changed since (an output of an earlier line) is decoded again.
+struct Decoded {
+    std::string key;
+    Bytes file;
+    std::shared_ptr<const Picture> picture;
+    std::size_t cost() const { return file.size() + picture->pixels.size() + sizeof(Picture); }
+};
+std::list<Decoded> decoded;
+std::size_t decoded_bytes = 0;
+
+void keep_decoded(Decoded entry) {
+    const std::size_t cost = entry.cost();
+    if (cost > DECODED_BUDGET) return;
+    while (!decoded.empty() && decoded_bytes + cost > DECODED_BUDGET) {
+        decoded_bytes -= decoded.back().cost();
+        decoded.pop_back();
     }
-    decoded[key] = {std::move(file), picture};
-    return picture;
+    decoded_bytes += cost;
+    decoded.push_front(std::move(entry));
+}
+
+Picture decode(const std::string& path, const Bytes& file, const ReadOptions& options) {
+    switch (picture_kind(path, file, options.frame)) {
+    case PictureKind::png: return read_png(path, file, options.palette);
+    case PictureKind::pcx: return read_pcx(path, file, options.frame);
+    case PictureKind::sprite: break;
+    }
+    return read_sprite(path, file, options);
+}
+}  // namespace
+
+std::shared_ptr<const Picture> read_picture(const std::string& path, const ReadOptions& options) {
+    try {
+        Bytes file = read_input(path);
+        // a file read as before, the same way and as strictly, is decoded (and warned about) once
+        std::string key = resolve_path(path) + (options.frame ? "\n1" : "\n0") + (strict_now() ? "1" : "0");
+        if (options.palette != nullptr) key.append(options.palette->rgb.begin(), options.palette->rgb.end());
+        for (auto it = decoded.begin(); it != decoded.end(); ++it) {
+            if (it->key != key) continue;
+            if (it->file == file) {
+                decoded.splice(decoded.begin(), decoded, it);
+                return it->picture;
+            }
+            decoded_bytes -= it->cost();
+            decoded.erase(it);
+            break;
+        }
+        auto picture = std::make_shared<const Picture>(decode(path, file, options));
+        keep_decoded({std::move(key), std::move(file), picture});
+        return picture;
+    } catch (const std::bad_alloc&) {
+        throw Failure(path, "not enough memory to read it");
+    }
 }
 
 Palette read_palette_file(const std::string& path) {

@@ -2,11 +2,13 @@
 // for pictures larger than the frame held to the editor's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "formats/pcx_writer.h"
 #include "cut/cut_list.h"
+#include "cut/detect.h"
 #include "cut/failure.h"
 #include "cut/pattern.h"
 #include "formats/pcx.h"
@@ -68,7 +70,8 @@ TEST(Pattern, FillsEachFieldAndRefusesUnknownOnes) {
 TEST(CutListWords, SplitsAtSpacesKeepsQuotedOnesAndEndsAtAHash) {
     using Words = std::vector<std::string>;
     EXPECT_EQ(cut_list_words("cut a.pcx --box 1,2,3,4 -o b.spr"), (Words{"cut", "a.pcx", "--box", "1,2,3,4", "-o", "b.spr"}));
-    EXPECT_EQ(cut_list_words("  \tcut\t\"my sheet.pcx\" -o x\\ y.spr\r"), (Words{"cut", "my sheet.pcx", "-o", "x y.spr"}));
+    EXPECT_EQ(cut_list_words("  \tcut\t\"my sheet.pcx\" -o tiles\\a.spr\r"),
+              (Words{"cut", "my sheet.pcx", "-o", "tiles/a.spr"}));
     EXPECT_EQ(cut_list_words("# a comment"), Words{});
     EXPECT_EQ(cut_list_words("info a.pcx # why"), (Words{"info", "a.pcx"}));
     EXPECT_EQ(cut_list_words("info a#b.pcx"), (Words{"info", "a#b.pcx"}));
@@ -125,3 +128,98 @@ TEST(FullSizePcx, ReportsWhereTheDataEndsOrThatItRanOut) {
     EXPECT_EQ(decode_pcx_image(cut.data(), cut.size(), 4, 2, 4, nullptr), cut.size() + 1);
 }
 }  // namespace
+
+// ---- detect against the plain search ----
+
+namespace {
+// The plain forms: a flood fill from each unseen pixel in reading order, and joining
+// any two boxes closer than `merge` until none are.
+std::vector<FoundBox> plain_find(const Picture& p, int background, int connect, int merge) {
+    std::vector<FoundBox> boxes;
+    std::vector<char> seen(p.pixels.size(), 0);
+    for (std::size_t start = 0; start < p.pixels.size(); ++start) {
+        if (seen[start] != 0 || p.pixels[start] == background) continue;
+        std::vector<std::size_t> stack = {start};
+        seen[start] = 1;
+        int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+        while (!stack.empty()) {
+            const std::size_t at = stack.back();
+            stack.pop_back();
+            const int x = static_cast<int>(at % p.width), y = static_cast<int>(at / p.width);
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx == 0 && dy == 0) || (connect == 4 && dx != 0 && dy != 0)) continue;
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= p.width || ny >= p.height) continue;
+                    const std::size_t next = std::size_t(ny) * p.width + nx;
+                    if (seen[next] != 0 || p.pixels[next] == background) continue;
+                    seen[next] = 1;
+                    stack.push_back(next);
+                }
+            }
+        }
+        boxes.push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1, 0, 0});
+    }
+    const auto gap = [](const FoundBox& a, const FoundBox& b) {
+        return std::max(std::max({0, b.x - (a.x + a.w), a.x - (b.x + b.w)}),
+                        std::max({0, b.y - (a.y + a.h), a.y - (b.y + b.h)}));
+    };
+    for (bool again = merge > 0; again;) {
+        again = false;
+        for (std::size_t a = 0; a < boxes.size(); ++a) {
+            for (std::size_t b = a + 1; b < boxes.size();) {
+                if (gap(boxes[a], boxes[b]) >= merge) {
+                    ++b;
+                    continue;
+                }
+                FoundBox& j = boxes[a];
+                const int right = std::max(j.x + j.w, boxes[b].x + boxes[b].w);
+                const int bottom = std::max(j.y + j.h, boxes[b].y + boxes[b].h);
+                j.x = std::min(j.x, boxes[b].x), j.y = std::min(j.y, boxes[b].y);
+                j.w = right - j.x, j.h = bottom - j.y;
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(b));
+                again = true;
+            }
+        }
+    }
+    put_in_reading_order(boxes);
+    return boxes;
+}
+
+// Scattered specks and strokes of a few colours, the same every run.
+Picture specks(int w, int h, unsigned seed, int density) {
+    Picture p;
+    p.width = w, p.height = h;
+    p.pixels.assign(std::size_t(w) * h, 0);
+    for (std::size_t k = 0; k < p.pixels.size(); ++k) {
+        seed = seed * 1103515245u + 12345u;
+        if (static_cast<int>((seed >> 16) % 100) < density) p.pixels[k] = static_cast<std::uint8_t>(1 + (seed >> 8) % 3);
+    }
+    return p;
+}
+}  // namespace
+
+TEST(Detect, FindsWhatThePlainSearchFindsInTheSameOrder) {
+    for (const int density : {2, 10, 30, 55}) {
+        for (const int connect : {4, 8}) {
+            for (const int merge : {0, 1, 2, 5, 40}) {
+                const Picture p = specks(97, 61, static_cast<unsigned>(density * 31 + connect), density);
+                const std::vector<FoundBox> want = plain_find(p, 0, connect, merge);
+                const std::vector<FoundBox> got = find_sprites(p, 0, connect, 1, 1, merge, 1u << 20);
+                ASSERT_EQ(got.size(), want.size()) << density << "% " << connect << " merge " << merge;
+                for (std::size_t k = 0; k < got.size(); ++k) {
+                    const auto key = [](const FoundBox& b) { return std::vector<int>{b.x, b.y, b.w, b.h, b.row, b.col}; };
+                    ASSERT_EQ(key(got[k]), key(want[k])) << density << "% " << connect << " merge " << merge << " box " << k;
+                }
+            }
+        }
+    }
+}
+
+TEST(Detect, RefusesMorePiecesThanItMayHold) {
+    const Picture p = specks(64, 64, 7, 30);
+    const std::size_t pieces = find_sprites(p, 0, 4, 1, 1, 0, 1u << 20).size();
+    EXPECT_NO_THROW(find_sprites(p, 0, 4, 1, 1, 0, pieces));
+    EXPECT_THROW(find_sprites(p, 0, 4, 1, 1, 0, pieces - 1), Failure);
+}

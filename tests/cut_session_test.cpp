@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"png_of_a_sprite_without_palette", {"cut", "good.pcx", "--box", "1,1,0,0", "-o", "out.png"}, 1,
                 "kelmosa-cut: out.png: no pixels to write (0x0); only a .spr holds an empty box"},
         BadCase{"output_under_a_file", {"cut", "good.pcx", "--rect", "1x1+0+0", "-o", "good.pcx/out.spr"}, 1,
-                "kelmosa-cut: good.pcx/out.spr: cannot make its folder: Not a directory"},
+                "kelmosa-cut: good.pcx/out.spr: \"good.pcx\" in its path is a file, not a folder"},
         BadCase{"count_that_does_not_divide", {"grid", "good.pcx", "--count", "3x1", "-o", "{i}.spr"}, 1,
                 "kelmosa-cut: --count: 4 pixels of width do not divide into 3 cells"},
         BadCase{"two_cuts_of_one_name", {"grid", "good.pcx", "--cell", "1x1", "-o", "{row}.spr"}, 1,

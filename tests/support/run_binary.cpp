@@ -1,6 +1,7 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,7 +78,8 @@ std::string slurp(const std::string& path) {
 
 // Runs `command` and then `args` in `folder`.
 RunResult run_program(const std::vector<std::string>& command, const std::string& folder,
-                      const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+                      const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                      const RunCaps& caps = {}) {
     const std::string out_path = folder + "/.stdout";
     const std::string err_path = folder + "/.stderr";
     const pid_t child = fork();
@@ -95,7 +97,15 @@ RunResult run_program(const std::vector<std::string>& command, const std::string
         setenv("XDG_DATA_DIRS", nowhere.c_str(), 1);
         std::vector<std::string> settings = environment;
         for (std::string& setting : settings) putenv(setting.data());
-        alarm(120);  // a run that never ends fails its test instead of hanging it
+        alarm(caps.seconds != 0 ? caps.seconds : 120);  // a run that never ends fails its test instead of hanging it
+        if (caps.seconds != 0) {
+            const rlimit cpu{caps.seconds, caps.seconds};
+            setrlimit(RLIMIT_CPU, &cpu);
+        }
+        if (caps.memory_bytes != 0) {
+            const rlimit memory{caps.memory_bytes, caps.memory_bytes};
+            setrlimit(RLIMIT_AS, &memory);
+        }
         std::vector<std::string> words = command;
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -144,6 +154,10 @@ RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>
 
 RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args) {
     return run_program({KELMOSA_CUT_BINARY}, dir.path, args, {});
+}
+
+RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args, const RunCaps& caps) {
+    return run_program({KELMOSA_CUT_BINARY}, dir.path, args, {}, caps);
 }
 
 RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,

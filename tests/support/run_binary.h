@@ -59,3 +59,11 @@ RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>
                            const std::vector<std::string>& environment = {});
 // The same for kelmosa-cut.
 RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args);
+
+// Bounds on a run: its address space, and the seconds of processor and of clock it
+// may take; a run past a bound is killed. 0 is no bound.
+struct RunCaps {
+    std::uint64_t memory_bytes = 0;
+    unsigned seconds = 0;
+};
+RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args, const RunCaps& caps);

@@ -1,0 +1,160 @@
+#include "cut/output_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "cut/failure.h"
+
+namespace {
+struct Walk {
+    std::string existing = ".";   // the deepest folder on the path that is there
+    std::string existing_key;     // its device and inode
+    std::vector<std::string> rest;  // the parts below it, the last the file's own name
+    bool whole = false;           // the file itself is there
+    struct stat file{};
+    int error = 0;                // errno of the part that could not be looked at
+    std::string failed_part;      // that part, or a part that is a file
+};
+
+std::string identity(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+std::vector<std::string> parts_of(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(at, slash - at);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        at = slash + 1;
+    }
+    return parts;
+}
+
+// Folders looked at once a run: a grid's thousands of outputs share a few.
+struct FolderFacts {
+    int error = 0;
+    bool folder = false;
+    std::string key;
+};
+std::map<std::string, FolderFacts> folders_seen;
+
+FolderFacts folder_facts(const std::string& path) {
+    const auto found = folders_seen.find(path);
+    if (found != folders_seen.end()) return found->second;
+    FolderFacts f;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) {
+        f.error = errno;
+    } else {
+        f.folder = S_ISDIR(st.st_mode);
+        f.key = identity(st);
+    }
+    // only what is there is kept: a missing folder may be made later in the run
+    if (f.error == 0) folders_seen.emplace(path, f);
+    return f;
+}
+
+Walk walk(const std::string& resolved) {
+    Walk w;
+    const std::vector<std::string> parts = parts_of(resolved);
+    std::string prefix = !resolved.empty() && resolved[0] == '/' ? "/" : "";
+    w.existing = prefix.empty() ? "." : prefix;
+    const FolderFacts start = folder_facts(w.existing);
+    w.existing_key = start.key;
+    std::size_t k = 0;
+    for (; k + 1 < parts.size(); ++k) {
+        const std::string next = prefix + parts[k];
+        const FolderFacts f = folder_facts(next);
+        if (f.error == ENOENT) break;
+        if (f.error != 0 || !f.folder) {
+            w.error = f.error != 0 ? f.error : ENOTDIR;
+            w.failed_part = next;
+            return w;
+        }
+        w.existing = next;
+        w.existing_key = f.key;
+        prefix = next + "/";
+    }
+    w.rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(k), parts.end());
+    if (k + 1 == parts.size() && !parts.empty()) {
+        const std::string whole = prefix + parts[k];
+        if (stat(whole.c_str(), &w.file) == 0) {
+            w.whole = true;
+        } else if (errno != ENOENT) {
+            w.error = errno;
+            w.failed_part = whole;
+        }
+    }
+    return w;
+}
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+bool may_write(const std::string& path, int how) { return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
+
+long limit_of(const std::string& folder, int name, long fallback) {
+    errno = 0;
+    const long value = pathconf(folder.c_str(), name);
+    return value > 0 ? value : fallback;
+}
+}  // namespace
+
+OutputTarget check_output(const std::string& name, const std::string& resolved) {
+    const Walk w = walk(resolved);
+    // lengths first: a part too long to look at is too long to write
+    const long name_max = limit_of(w.existing, _PC_NAME_MAX, NAME_MAX);
+    for (const std::string& part : parts_of(resolved)) {
+        if (static_cast<long>(part.size()) > name_max) {
+            throw Failure(name, "a name in its path is longer than the " + std::to_string(name_max) +
+                                    " bytes the file system takes");
+        }
+    }
+    const long path_max = limit_of(w.existing, _PC_PATH_MAX, PATH_MAX);
+    if (w.error == ENAMETOOLONG || static_cast<long>(std::filesystem::absolute(resolved).string().size()) >= path_max) {
+        throw Failure(name, "its path is longer than the " + std::to_string(path_max - 1) +
+                                " bytes the file system takes");
+    }
+    if (w.error == ENOTDIR) throw Failure(name, quoted(w.failed_part) + " in its path is a file, not a folder");
+    if (w.error != 0) throw Failure(name, "cannot look at " + quoted(w.failed_part) + ": " + std::strerror(w.error));
+    if (w.rest.empty()) throw Failure(name, "not a regular file");
+    OutputTarget target;
+    if (w.whole) {
+        if (!S_ISREG(w.file.st_mode)) throw Failure(name, "not a regular file");
+        // a file the user may write is written in place where its folder is not writable
+        if (!may_write(w.existing, W_OK | X_OK) && !may_write(resolved, W_OK)) {
+            throw Failure(name, "cannot write it or into its folder " + quoted(w.existing) + ": " +
+                                    std::strerror(errno));
+        }
+        target.key = identity(w.file);
+        return target;
+    }
+    if (!may_write(w.existing, W_OK | X_OK)) {
+        throw Failure(name, "cannot write into its folder " + quoted(w.existing) + ": " + std::strerror(errno));
+    }
+    std::string key = w.existing_key;
+    for (std::size_t k = 0; k < w.rest.size(); ++k) {
+        key += "/" + w.rest[k];
+        if (k + 1 < w.rest.size()) target.folders.push_back(key);
+    }
+    target.key = key;
+    return target;
+}
+
+std::string file_key(const std::string& resolved) {
+    const Walk w = walk(resolved);
+    if (w.error != 0 || w.rest.empty()) return "?" + std::filesystem::absolute(resolved).lexically_normal().string();
+    if (w.whole) return identity(w.file);
+    std::string key = w.existing_key;
+    for (const std::string& part : w.rest) key += "/" + part;
+    return key;
+}
