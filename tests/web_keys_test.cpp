@@ -1,6 +1,6 @@
 // The browser's key events as PC scan codes: positions, the layout's letters, E0h
-// prefixes, repeats, F12 kept for shots, release on blur, and the tracker's frames:
-// taps held for a frame, Shift+arrow steps.
+// prefixes, repeats, F12 kept for shots, release on blur, and the tracker's
+// refreshes: taps held for a refresh, Shift+arrow steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +12,10 @@
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
-// Each event a frame after the last, so that no break is held back.
+// Each event a second after the last, so that no break is held back.
 struct Frames {
-    std::uint64_t frame = 0;
-    KeyMoment next() {
-        ++frame;
-        return {static_cast<MachineTime>(frame) * 15 * MS, frame};
-    }
+    MachineTime at = 0;
+    MachineTime next() { return at += SECOND; }
 };
 
 struct KeyCase {
@@ -85,13 +82,13 @@ TEST(WebKeyboard, F12IsAShotOncePerPressAndNeverReachesTheMachine) {
     EXPECT_TRUE(first.bytes.empty());
     EXPECT_EQ(keys.key("F12", "F12", true, true, f.next()).action, WebKeyboard::Action::none);  // its repeat
     EXPECT_TRUE(keys.key("F12", "F12", false, false, f.next()).bytes.empty());
-    EXPECT_TRUE(keys.release_all().empty());
+    EXPECT_TRUE(keys.release_all(SECOND).empty());
 }
 
 TEST(WebKeyboard, KeysTheProgramNeverReadsStayTheBrowsersUnlessWithCtrlOrAlt) {
     WebKeyboard keys;
     for (const char* code : {"F5", "F11", "PrintScreen", "Pause", "AudioVolumeUp"}) {
-        EXPECT_EQ(keys.key(code, code, true, false, {}).action, WebKeyboard::Action::none) << code;
+        EXPECT_EQ(keys.key(code, code, true, false, 0).action, WebKeyboard::Action::none) << code;
         EXPECT_FALSE(web_key_taken(code, code, false, false)) << code;
         EXPECT_TRUE(web_key_taken(code, code, true, false)) << code;
         EXPECT_TRUE(web_key_taken(code, code, false, true)) << code;
@@ -101,32 +98,31 @@ TEST(WebKeyboard, KeysTheProgramNeverReadsStayTheBrowsersUnlessWithCtrlOrAlt) {
 
 TEST(WebKeyboard, AnUpWithoutItsDownSendsNothing) {
     WebKeyboard keys;
-    EXPECT_EQ(keys.key("KeyS", "s", false, false, {}).action, WebKeyboard::Action::none);
+    EXPECT_EQ(keys.key("KeyS", "s", false, false, 0).action, WebKeyboard::Action::none);
 }
 
 TEST(WebKeyboard, ReleaseAllBreaksEveryHeldKeyOnce) {
     WebKeyboard keys;
-    keys.key("ArrowLeft", "ArrowLeft", true, false, {});
-    keys.key("AltLeft", "Alt", true, false, {});
-    keys.key("KeyX", "x", true, false, {});
-    const Bytes released = keys.release_all();
+    keys.key("ArrowLeft", "ArrowLeft", true, false, 0);
+    keys.key("AltLeft", "Alt", true, false, 0);
+    keys.key("KeyX", "x", true, false, 0);
+    const Bytes released = keys.release_all(SECOND);
     // every key once, each with its prefix; the order is the tracker's own
     EXPECT_EQ(released.size(), 4u);
     for (const Bytes& brk : {Bytes{0xE0, 0xCB}, Bytes{0xB8}, Bytes{0xAD}}) {
         EXPECT_NE(std::search(released.begin(), released.end(), brk.begin(), brk.end()), released.end());
     }
-    EXPECT_TRUE(keys.release_all().empty());
-    EXPECT_EQ(keys.key("KeyX", "x", false, false, {MS, 1}).action, WebKeyboard::Action::none);
+    EXPECT_TRUE(keys.release_all(SECOND).empty());
+    EXPECT_EQ(keys.key("KeyX", "x", false, false, SECOND).action, WebKeyboard::Action::none);
 }
 
-// The browser's keys through the tracker, as the page runs it: events at refreshes,
-// and at each time point what is due goes out.
+// The browser's keys through the tracker, as the page runs it: events at time
+// points, and at each one what is due goes out.
 struct Moment {
     const char* code;  // null: only a time point
     const char* key;
     bool down;
     MachineTime at;
-    std::uint64_t frames;
     Bytes bytes;  // what goes to the keyboard controller then
 };
 
@@ -137,53 +133,55 @@ struct Script {
 
 constexpr std::uint8_t E0 = 0xE0;
 
-TEST(WebKeyboard, TapsAndShiftStepsKeepToFrames) {
+TEST(WebKeyboard, TapsAndShiftStepsKeepToRefreshes) {
     const Script scripts[] = {
-        {"a tap within one refresh is held for a frame",
-         {{"KeyS", "s", true, 0, 5, {0x1F}},
-          {"KeyS", "s", false, 0, 5, {}},
-          {nullptr, nullptr, false, 15 * MS, 6, {0x9F}}}},
+        {"a tap within one refresh is held for that refresh",
+         {{"KeyS", "s", true, 0, {0x1F}},
+          {"KeyS", "s", false, 0, {}},
+          {nullptr, nullptr, false, 14 * MS, {}},
+          {nullptr, nullptr, false, 15 * MS, {0x9F}}}},
         {"Shift+ArrowRight is one step however long it is held",
-         {{"ShiftLeft", "Shift", true, 0, 0, {0x2A}},
-          {"ArrowRight", "ArrowRight", true, 10 * MS, 1, {E0, 0x4D}},
-          {nullptr, nullptr, false, 28 * MS, 2, {E0, 0xCD}},
-          {"ArrowRight", "ArrowRight", false, 200 * MS, 14, {}},
-          {nullptr, nullptr, false, 214 * MS, 15, {}}}},
+         {{"ShiftLeft", "Shift", true, 0, {0x2A}},
+          {"ArrowRight", "ArrowRight", true, 10 * MS, {E0, 0x4D}},
+          {nullptr, nullptr, false, 25 * MS, {E0, 0xCD}},
+          {"ArrowRight", "ArrowRight", false, 200 * MS, {}},
+          {nullptr, nullptr, false, 214 * MS, {}}}},
         {"Shift+Numpad4 with Num Lock on steps too, at the typematic rate when held",
-         {{"ShiftRight", "Shift", true, 0, 0, {0x36}},
-          {"Numpad4", "4", true, 0, 0, {0x4B}},
-          {nullptr, nullptr, false, 20 * MS, 1, {0xCB}},
-          {nullptr, nullptr, false, TYPEMATIC_DELAY, 17, {0x4B}},
-          {nullptr, nullptr, false, TYPEMATIC_DELAY + 15 * MS, 18, {0xCB}}}},
+         {{"ShiftRight", "Shift", true, 0, {0x36}},
+          {"Numpad4", "4", true, 0, {0x4B}},
+          {nullptr, nullptr, false, 20 * MS, {0xCB}},
+          {nullptr, nullptr, false, TYPEMATIC_DELAY, {0x4B}},
+          {nullptr, nullptr, false, TYPEMATIC_DELAY + 15 * MS, {0xCB}}}},
     };
     for (const Script& script : scripts) {
         WebKeyboard keys;
         for (std::size_t i = 0; i < script.moments.size(); ++i) {
             const Moment& m = script.moments[i];
-            const KeyMoment at{m.at, m.frames};
             Bytes out;
-            if (m.code != nullptr) out = keys.key(m.code, m.key, m.down, false, at).bytes;
-            const Bytes due = keys.due(at);
+            if (m.code != nullptr) out = keys.key(m.code, m.key, m.down, false, m.at).bytes;
+            const Bytes due = keys.due(m.at);
             out.insert(out.end(), due.begin(), due.end());
             EXPECT_EQ(out, m.bytes) << script.name << ", moment " << i + 1;
         }
     }
 }
 
-TEST(WebKeyboard, ABlurEndsATapAndAStepAtOnce) {
+TEST(WebKeyboard, ABlurLetsGoOfEveryKeyATapAfterItsRefresh) {
     WebKeyboard keys;
-    keys.key("KeyS", "s", true, false, {0, 0});
-    keys.key("KeyS", "s", false, false, {0, 0});  // its break held back
-    keys.key("ShiftLeft", "Shift", true, false, {0, 0});
-    keys.key("ArrowUp", "ArrowUp", true, false, {0, 0});
-    EXPECT_EQ(keys.due({0, 0}), (Bytes{E0, 0x48}));
-    EXPECT_EQ(keys.next_due(), TYPEMATIC_DELAY);
-    const Bytes released = keys.release_all();
+    keys.key("KeyS", "s", true, false, 0);
+    keys.key("KeyS", "s", false, false, 0);  // its break held back
+    keys.key("ShiftLeft", "Shift", true, false, 0);
+    keys.key("ArrowUp", "ArrowUp", true, false, 0);
+    EXPECT_EQ(keys.due(0), (Bytes{E0, 0x48}));
+    EXPECT_EQ(keys.next_due(), break_due(0));
+    // A blur at once, with the keys that came before it: each is still seen once.
+    EXPECT_EQ(keys.release_all(0), Bytes{});
+    const Bytes released = keys.due(break_due(0));
     EXPECT_EQ(released.size(), 4u);
     for (const Bytes& brk : {Bytes{0x9F}, Bytes{0xAA}, Bytes{E0, 0xC8}}) {
         EXPECT_NE(std::search(released.begin(), released.end(), brk.begin(), brk.end()), released.end());
     }
-    EXPECT_EQ(keys.due({20 * MS, 1}), Bytes{});
+    EXPECT_EQ(keys.due(SECOND), Bytes{});
     EXPECT_EQ(keys.next_due(), INT64_MAX);
 }
 }  // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The window host's keys and its lines about files, through real X key events under
-# Xvfb: Shift+arrow presses of any length below the typematic delay move the
-# crosshair one pixel each, a 2 ms tap of an arrow still moves it, and the terminal
-# says what came of a missing name, a picture opened, an F12 shot, a save and a
-# failed save. The saved box's size shows the steps: the file and the line agree.
+# Xvfb: keys tapped during the title are over before point mode starts (a Right
+# moves nothing, Alt then X does not quit), Shift+arrow presses of any length below
+# the typematic delay move the crosshair one pixel each, a 2 ms tap of an arrow
+# still moves it, and the terminal says what came of a missing name, a picture
+# opened, an F12 shot, a save and a failed save. The saved box's size shows the
+# steps: the file and the line agree.
 #
 # usage: bash window_input_test.sh KELMOSA_BINARY RUN_DIR
 set -uo pipefail
@@ -13,7 +15,34 @@ run_dir=${2:?usage: window_input_test.sh KELMOSA_BINARY RUN_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=support/xvfb_session.sh
 source "$here/support/xvfb_session.sh"
-command -v import >/dev/null || { echo "FAIL: ImageMagick's import is not installed"; exit 1; }
+for tool in import compare; do
+    command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick's $tool is not installed"; exit 1; }
+done
+
+# The same taps during the title through the headless host, whose taps are a make
+# and a break at the same moment: point mode's screen as it starts, with nothing moved.
+reference="$scratch/reference"
+mkdir -p "$reference"
+cp -r "$run_dir"/. "$reference"/
+cat > "$reference/taps.txt" <<'SCRIPT'
+wait 1200
+tap Right
+wait 100
+tap Alt
+wait 100
+tap X
+wait 100
+tap Enter
+wait 4000
+shot start.png
+down Alt
+down X
+wait 100
+up X
+up Alt
+SCRIPT
+(cd "$reference" && "$binary" --headless --script taps.txt >/dev/null 2>&1) ||
+    { echo "FAIL: the headless reference run failed"; exit 1; }
 
 start_xvfb
 dir="$scratch/input"
@@ -33,12 +62,30 @@ said() { grep -qxF "kelmosa: $1" "$dir/.stderr"; }
 # the program's own handler to be back.
 settle() { sleep 0.25; }
 status_line_lit() {  # text row 24 of the 640x400 window
-    [ "$(import -window "$window" -crop 640x16+0+368 +repage -format '%[max]' info: 2>/dev/null)" != 0 ]
+    [ "$(timeout 2 import -window "$window" -crop 640x16+0+368 +repage -format '%[max]' info: 2>/dev/null)" != 0 ]
+}
+
+# Text row 24 of two 320x200 shots: the same status line, pixel for pixel.
+same_status_line() {
+    [ "$(compare -metric AE -extract 320x8+0+184 "$1" "$2" null: 2>&1)" = 0 ]
 }
 
 wait_for "the title" xdotool search --onlyvisible --name '^KELMOSA' >/dev/null
+sleep 1.2
+press Right 0.002
+sleep 0.1
+press alt 0.002
+sleep 0.1
+press x 0.002
+sleep 0.1
 key Return
 wait_for "point mode's status line" status_line_lit   # at the end of the title's cycle
+sleep 0.3
+running || fail "Alt, then X, tapped apart during the title, quit the program as point mode began"
+key F12
+wait_for "the first shot's line" said "screenshot saved as $folder/kelmosa-001.png"
+same_status_line "$dir/kelmosa-001.png" "$reference/start.png" ||
+    fail "a Right tapped during the title moved the crosshair in point mode (see text row 24 of the shot)"
 
 key l
 sleep 0.3
@@ -51,8 +98,8 @@ type_line sheet.pcx
 wait_for "the opened picture's line" said "opened sheet.pcx"
 settle
 key F12
-wait_for "the shot's line" said "screenshot saved as $folder/kelmosa-001.png"
-[ -s "$dir/kelmosa-001.png" ] || fail "F12's line names a shot that is not there"
+wait_for "the shot's line" said "screenshot saved as $folder/kelmosa-002.png"
+[ -s "$dir/kelmosa-002.png" ] || fail "F12's line names a shot that is not there"
 
 # A box from the crosshair: four Shift+Right presses and three Shift+Down presses of
 # lengths from 2 ms to 100 ms, a pixel each whatever their length; then a 2 ms tap of

@@ -1,4 +1,4 @@
-// The window's keys: scan code set 1, taps and steps held for a frame, release on focus loss.
+// The window's keys: scan code set 1, taps and steps held for a refresh, release on focus loss.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -185,8 +185,8 @@ TEST(WindowKeys, TrackerTurnsEventsIntoCodesAndHostKeys) {
         for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
             const Step& step = sequence.steps[i];
             const Event& e = step.event;
-            // A frame between every two events: no break is held back.
-            const KeyMoment at{static_cast<MachineTime>(i) * MS, i};
+            // A second between every two events: no break is held back.
+            const MachineTime at = static_cast<MachineTime>(i) * SECOND;
             const KeyboardTracker::Result r = tracker.key(e.scancode, e.keycode, e.down, e.repeat, e.alt, at);
             EXPECT_EQ(r.action, step.action) << sequence.name << ", step " << i + 1;
             EXPECT_EQ(r.bytes, step.bytes) << sequence.name << ", step " << i + 1;
@@ -196,17 +196,16 @@ TEST(WindowKeys, TrackerTurnsEventsIntoCodesAndHostKeys) {
 
 TEST(WindowKeys, LosingFocusReleasesEveryKeyThatIsDown) {
     KeyboardTracker tracker;
-    const KeyMoment at{};
-    const KeyMoment later{MS, 1};
-    tracker.key(SDL_SCANCODE_LALT, SDLK_LALT, DOWN, false, true, at);
-    tracker.key(SDL_SCANCODE_UP, SDLK_UP, DOWN, false, true, at);
-    tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, DOWN, false, true, at);  // Alt+Enter: kept back
-    tracker.key(SDL_SCANCODE_X, SDLK_x, DOWN, false, true, at);
-    tracker.key(SDL_SCANCODE_X, SDLK_x, UP, false, true, later);
-    // In the order of SDL's scan codes: the grey Up, then Alt.
-    EXPECT_EQ(tracker.release_all(), (std::vector<std::uint8_t>{0xE0, 0xC8, 0xB8}));
+    tracker.key(SDL_SCANCODE_LALT, SDLK_LALT, DOWN, false, true, 0);
+    tracker.key(SDL_SCANCODE_UP, SDLK_UP, DOWN, false, true, 0);
+    tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, DOWN, false, true, 0);  // Alt+Enter: kept back
+    tracker.key(SDL_SCANCODE_X, SDLK_x, DOWN, false, true, 0);
+    tracker.key(SDL_SCANCODE_X, SDLK_x, UP, false, true, MS);  // a tap: its break held back
+    // In the order of SDL's scan codes: X, the grey Up, then Alt.
+    EXPECT_EQ(tracker.release_all(SECOND), (std::vector<std::uint8_t>{0xAD, 0xE0, 0xC8, 0xB8}));
     // Nothing is down any more: the ups that follow are dropped, and the next press
     // of Enter is the machine's again.
+    const MachineTime later = 2 * SECOND;
     EXPECT_EQ(tracker.key(SDL_SCANCODE_UP, SDLK_UP, UP, false, false, later).action, A::none);
     EXPECT_EQ(tracker.key(SDL_SCANCODE_LALT, SDLK_LALT, UP, false, false, later).action, A::none);
     EXPECT_EQ(tracker.key(SDL_SCANCODE_RETURN, SDLK_RETURN, UP, false, false, later).action, A::none);
@@ -220,7 +219,6 @@ namespace {
 struct Moment {
     const char* what;  // "down KEY", "up KEY", "repeat KEY", or "point": a time point
     MachineTime at;
-    std::uint64_t frames;
     std::vector<std::uint8_t> bytes;  // what goes to the keyboard controller then
 };
 
@@ -249,7 +247,7 @@ NamedKey key_named(const std::string& name) {
 }
 
 std::vector<std::uint8_t> run(KeyboardTracker& tracker, const Moment& m) {
-    const KeyMoment at{m.at, m.frames};
+    const MachineTime at = m.at;
     const std::string what = m.what;
     std::vector<std::uint8_t> out;
     if (what != "point") {
@@ -266,60 +264,61 @@ std::vector<std::uint8_t> run(KeyboardTracker& tracker, const Moment& m) {
 constexpr std::uint8_t E0 = 0xE0;
 }  // namespace
 
-// Taps shorter than a frame, and Shift with an arrow, frame by frame.
-TEST(WindowKeys, TapsAndShiftStepsKeepToFrames) {
+// Taps shorter than a refresh, and Shift with an arrow, refresh by refresh (one
+// refresh is 14.29 ms; the first is at 0).
+TEST(WindowKeys, TapsAndShiftStepsKeepToRefreshes) {
+    const MachineTime D = TYPEMATIC_DELAY, P = TYPEMATIC_PERIOD;
     const Script scripts[] = {
-        {"a 2 ms tap is held for one frame",
-         {{"down S", 0, 5, {0x1F}},
-          {"up S", 2 * MS, 5, {}},
-          {"point", 14 * MS, 5, {}},  // the frame has not been copied yet
-          {"point", 15 * MS, 6, {0x9F}}}},
-        {"a press across a frame breaks at once",
-         {{"down S", 0, 5, {0x1F}}, {"up S", 90 * MS, 11, {0x9F}}, {"point", 100 * MS, 12, {}}}},
-        {"pressed again before a frame saw the first: break, then make",
-         {{"down S", 0, 5, {0x1F}}, {"up S", MS, 5, {}}, {"down S", 2 * MS, 5, {0x9F, 0x1F}},
-          {"up S", 3 * MS, 5, {}}, {"point", 15 * MS, 6, {0x9F}}}},
-        {"Shift+arrow: the make for one frame, then the break, however long it is held",
-         {{"down Shift", 0, 0, {0x2A}},
-          {"down Right", 10 * MS, 1, {E0, 0x4D}},
-          {"point", 14 * MS, 1, {}},
-          {"point", 28 * MS, 2, {E0, 0xCD}},
-          {"repeat Right", 100 * MS, 7, {}},  // the host's own repeat is not a step
-          {"up Right", 200 * MS, 14, {}},
-          {"point", 214 * MS, 15, {}}}},
-        {"Shift+arrow steps never run into each other: a frame with the arrow up between",
-         {{"down RightShift", 0, 0, {0x36}},
-          {"down Right", MS, 1, {E0, 0x4D}},
-          {"up Right", 2 * MS, 1, {}},
-          {"down Right", 3 * MS, 1, {}},
-          {"up Right", 4 * MS, 1, {}},
-          {"point", 14 * MS, 2, {E0, 0xCD}},
-          {"point", 28 * MS, 3, {E0, 0x4D}},
-          {"point", 42 * MS, 4, {E0, 0xCD}},
-          {"point", 56 * MS, 5, {}}}},
+        {"a 2 ms tap is held for a refresh",
+         {{"down S", 0, {0x1F}}, {"up S", 2 * MS, {}}, {"point", 14 * MS, {}}, {"point", 15 * MS, {0x9F}}}},
+        {"a press across a refresh breaks at once",
+         {{"down S", 0, {0x1F}}, {"up S", 90 * MS, {0x9F}}, {"point", 100 * MS, {}}}},
+        {"pressed again before its break went: break, then make, and a refresh from then",
+         {{"down S", 0, {0x1F}}, {"up S", MS, {}}, {"down S", 2 * MS, {0x9F, 0x1F}},
+          {"up S", 3 * MS, {}}, {"point", 16 * MS, {}}, {"point", 17 * MS, {0x9F}}}},
+        {"Shift+arrow: the make for a refresh, then the break, however long it is held",
+         {{"down Shift", 0, {0x2A}},
+          {"down Right", 10 * MS, {E0, 0x4D}},
+          {"point", 24 * MS, {}},
+          {"point", 25 * MS, {E0, 0xCD}},
+          {"repeat Right", 100 * MS, {}},  // the host's own repeat is not a step
+          {"up Right", 200 * MS, {}},
+          {"point", 214 * MS, {}}}},
+        {"Shift+arrow steps never run into each other: a refresh with the arrow up between",
+         {{"down RightShift", 0, {0x36}},
+          {"down Right", MS, {E0, 0x4D}},
+          {"up Right", 2 * MS, {}},
+          {"down Right", 3 * MS, {}},
+          {"up Right", 4 * MS, {}},
+          {"point", 15 * MS, {}},
+          {"point", 16 * MS, {E0, 0xCD}},
+          {"point", 30 * MS, {}},
+          {"point", 31 * MS, {E0, 0x4D}},
+          {"point", 46 * MS, {E0, 0xCD}},
+          {"point", 60 * MS, {}}}},
         {"Shift+arrow held: steps after the typematic delay, then at its rate",
-         {{"down Shift", 0, 0, {0x2A}},
-          {"down KeypadLeft", 0, 0, {0x4B}},
-          {"point", 20 * MS, 1, {0xCB}},
-          {"point", TYPEMATIC_DELAY - MS, 17, {}},
-          {"point", TYPEMATIC_DELAY, 17, {0x4B}},
-          {"point", TYPEMATIC_DELAY + 15 * MS, 18, {0xCB}},
-          {"point", TYPEMATIC_DELAY + TYPEMATIC_PERIOD, 21, {0x4B}},
-          {"up KeypadLeft", TYPEMATIC_DELAY + TYPEMATIC_PERIOD + 5 * MS, 21, {}},
-          {"point", TYPEMATIC_DELAY + TYPEMATIC_PERIOD + 15 * MS, 22, {0xCB}},
-          {"point", TYPEMATIC_DELAY + 3 * TYPEMATIC_PERIOD, 30, {}}}},
+         {{"down Shift", 0, {0x2A}},
+          {"down KeypadLeft", 0, {0x4B}},
+          {"point", 20 * MS, {0xCB}},
+          {"point", D - MS, {}},
+          {"point", D, {0x4B}},
+          {"point", D + 15 * MS, {0xCB}},
+          {"point", D + P, {0x4B}},
+          {"up KeypadLeft", D + P + 5 * MS, {}},
+          {"point", D + P + 15 * MS, {0xCB}},
+          {"point", D + 3 * P, {}}}},
         {"Shift let go stops the repeat; Shift itself reached the machine",
-         {{"down Shift", 0, 0, {0x2A}},
-          {"down Down", 0, 0, {E0, 0x50}},
-          {"point", 15 * MS, 1, {E0, 0xD0}},
-          {"up Shift", 100 * MS, 7, {0xAA}},
-          {"point", TYPEMATIC_DELAY, 17, {}},
-          {"point", TYPEMATIC_DELAY + TYPEMATIC_PERIOD, 21, {}}}},
+         {{"down Shift", 0, {0x2A}},
+          {"down Down", 0, {E0, 0x50}},
+          {"point", 15 * MS, {E0, 0xD0}},
+          {"up Shift", 100 * MS, {0xAA}},
+          {"point", D, {}},
+          {"point", D + P, {}}}},
         {"a plain arrow keeps its make until it is let go",
-         {{"down Right", 0, 0, {E0, 0x4D}},
-          {"repeat Right", TYPEMATIC_DELAY, 17, {E0, 0x4D}},
-          {"point", TYPEMATIC_DELAY + 15 * MS, 18, {}},
-          {"up Right", 300 * MS, 21, {E0, 0xCD}}}},
+         {{"down Right", 0, {E0, 0x4D}},
+          {"repeat Right", D, {E0, 0x4D}},
+          {"point", D + 15 * MS, {}},
+          {"up Right", 300 * MS, {E0, 0xCD}}}},
     };
     for (const Script& script : scripts) {
         KeyboardTracker tracker;
@@ -330,14 +329,16 @@ TEST(WindowKeys, TapsAndShiftStepsKeepToFrames) {
     }
 }
 
-TEST(WindowKeys, LosingFocusEndsATapAndAStepAtOnce) {
+TEST(WindowKeys, LosingFocusLetsGoOfEveryKeyATapAfterItsRefresh) {
     KeyboardTracker tracker;
-    tracker.key(SDL_SCANCODE_S, SDLK_s, DOWN, false, false, {0, 0});
-    tracker.key(SDL_SCANCODE_S, SDLK_s, UP, false, false, {MS, 0});  // its break held back
-    tracker.key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, DOWN, false, false, {MS, 0});
-    tracker.key(SDL_SCANCODE_UP, SDLK_UP, DOWN, false, false, {MS, 0});
-    EXPECT_EQ(tracker.due({MS, 0}), (std::vector<std::uint8_t>{E0, 0x48}));
-    EXPECT_EQ(tracker.release_all(), (std::vector<std::uint8_t>{0x9F, 0xAA, E0, 0xC8}));
-    EXPECT_EQ(tracker.due({20 * MS, 1}), std::vector<std::uint8_t>{});
+    tracker.key(SDL_SCANCODE_S, SDLK_s, DOWN, false, false, 0);
+    tracker.key(SDL_SCANCODE_S, SDLK_s, UP, false, false, MS);  // its break held back
+    tracker.key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, DOWN, false, false, MS);
+    tracker.key(SDL_SCANCODE_UP, SDLK_UP, DOWN, false, false, MS);
+    EXPECT_EQ(tracker.due(MS), (std::vector<std::uint8_t>{E0, 0x48}));
+    // Shift just went down, and the step just began: both end a refresh on.
+    EXPECT_EQ(tracker.release_all(2 * MS), std::vector<std::uint8_t>{});
+    EXPECT_EQ(tracker.due(15 * MS), (std::vector<std::uint8_t>{0x9F}));
+    EXPECT_EQ(tracker.due(16 * MS), (std::vector<std::uint8_t>{0xAA, E0, 0xC8}));
     EXPECT_EQ(tracker.next_due(), INT64_MAX);
 }

@@ -40,13 +40,12 @@ public:
 
     MachineTime next_deadline() override { return tracker_.next_due(); }
     void poll(MachineTime now) override {
-        const KeyMoment moment{now, machine_frames_presented()};
         while (!events_.empty() && events_.begin()->first <= now) {
             const KeyEvent e = events_.begin()->second;
             events_.erase(events_.begin());
-            post(tracker_.key(e.scancode, e.keycode, e.down, false, false, moment).bytes);
+            post(tracker_.key(e.scancode, e.keycode, e.down, false, false, now).bytes);
         }
-        post(tracker_.due(moment));
+        post(tracker_.due(now));
     }
     void refresh(MachineTime) override {}
     void video_mode_changed(int) override {}
@@ -117,4 +116,23 @@ TEST_F(WindowStepping, ShiftArrowHeldStepsAtTheTypematicRate) {
     const int steps = 1 + 1 + static_cast<int>((SECOND - TYPEMATIC_DELAY) / TYPEMATIC_PERIOD);
     EXPECT_EQ(cursor_y - 134, steps);
     EXPECT_EQ(cursor_x, 161);
+}
+
+// The title copies no frame for seconds. A key tapped then is over a refresh after
+// its make, so that point mode's first pass finds nothing held: neither the Right
+// (the crosshair stays where it starts) nor Alt and X tapped one after the other.
+TEST_F(WindowStepping, TapsWhileNoFrameIsCopiedAreOverBeforeThePassesBegin) {
+    ScriptedKeys keys;
+    keys.press(1200 * MS, 2 * MS, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    keys.press(1400 * MS, 2 * MS, SDL_SCANCODE_LALT, SDLK_LALT);
+    keys.press(1500 * MS, 2 * MS, SDL_SCANCODE_X, SDLK_x);
+    install_keyboard();
+    delay_ms(2000);  // no pass, no frame
+    EXPECT_EQ(machine_frames_presented(), 0u);
+    EXPECT_EQ(held[0x4D] + held[0x38] + held[0x2D], 0) << "a tap still held when the passes begin";
+    EXPECT_EQ(pressed[0x4D] + pressed[0x38] + pressed[0x2D], 3) << "a tap lost";
+    remove_keyboard();
+    run_passes_until(3 * SECOND);
+    EXPECT_EQ(cursor_x, 161);
+    EXPECT_EQ(cursor_y, 134);
 }

@@ -5,6 +5,7 @@
 
 namespace {
 constexpr std::uint8_t PC_F12 = 0x58;
+constexpr MachineTime REFRESH = SECOND / REFRESH_HZ;
 
 // The grey arrows and the keypad's 8, 2, 4 and 6 share their codes.
 bool is_arrow(const PcKey& pc) {
@@ -15,124 +16,177 @@ bool is_shift(const PcKey& pc) {
     return !pc.extended && (pc.code == PC_LEFT_SHIFT || pc.code == PC_RIGHT_SHIFT);
 }
 
-void post(const PcKey& pc, bool down, std::vector<std::uint8_t>& out) {
+void post(const PcKey& pc, bool down, KeyStep& step) {
     std::uint8_t bytes[2];
-    out.insert(out.end(), bytes, bytes + pc_key_bytes(pc, down, bytes));
-}
-}  // namespace
-
-bool KeyTracker::shift_down() const {
-    for (const auto& [id, h] : held_) {
-        if (!h.released && is_shift(h.pc)) return true;
-    }
-    return false;
+    step.bytes.insert(step.bytes.end(), bytes, bytes + pc_key_bytes(pc, down, bytes));
 }
 
-KeyTracker::Result KeyTracker::key(int id, const PcKey* pc_now, bool down, bool repeat, bool host_key,
-                                   KeyMoment at) {
-    Result result;
-    if (pc_now != nullptr && pc_now->code == PC_F12 && !pc_now->extended) {
-        if (down && !repeat) result.action = Action::save_shot;
-        return result;
-    }
-    auto held = held_.find(id);
-    if (down && held != held_.end() && held->second.released) {
-        // Pressed again before a frame saw the last press: that break goes first.
-        post(held->second.pc, false, result.bytes);
-        held_.erase(held);
-        held = held_.end();
-    }
-    if (down && !repeat && host_key && held == held_.end()) {
-        kept_back_.insert(id);
-        result.action = Action::host_key;
-        return result;
-    }
-    if (kept_back_.count(id) != 0) {
-        if (!down) kept_back_.erase(id);
-        return result;
-    }
-    if (held != held_.end() && held->second.stepping) {
-        if (!down) held_.erase(held);  // its last step ends by itself
-        return result;
-    }
-    PcKey pc;
-    if (held != held_.end()) {
-        pc = held->second.pc;  // a repeat, or the layout changed under the key: the same code
-    } else if (!down || pc_now == nullptr) {
-        return result;  // an up whose down came before the host had the keyboard
+bool shift_down(const KeyState& s) {
+    return std::any_of(s.held.begin(), s.held.end(),
+                       [](const auto& entry) { return !entry.second.released && is_shift(entry.second.pc); });
+}
+
+using HeldAt = std::map<int, KeyState::Held>::iterator;
+
+// A key comes up: its break goes now if a pass has seen its make, or waits until one has.
+void let_go(KeyStep& step, HeldAt held, MachineTime now) {
+    if (now >= held->second.break_due) {
+        post(held->second.pc, false, step);
+        step.state.held.erase(held);
     } else {
-        pc = *pc_now;
+        held->second.released = true;
     }
-    if (down && held == held_.end() && is_arrow(pc) && shift_down()) {
-        held_[id] = {pc, at.frames, false, true, at.now + TYPEMATIC_DELAY};
-        steps_.push_back(pc);
-        return result;
-    }
-    result.action = Action::post;
-    if (!down) {
-        if (held->second.make_frame < at.frames) {
-            post(pc, false, result.bytes);
-            held_.erase(held);
-        } else {
-            held->second.released = true;  // a tap between two frames: due() breaks it
-            result.action = Action::none;
-        }
-        return result;
-    }
-    post(pc, true, result.bytes);
-    if (held == held_.end()) held_[id] = {pc, at.frames, false, false, 0};
-    return result;
 }
 
-std::vector<std::uint8_t> KeyTracker::due(KeyMoment at) {
-    std::vector<std::uint8_t> out;
-    for (auto it = held_.begin(); it != held_.end();) {
-        Held& h = it->second;
-        if (h.released && h.make_frame < at.frames) {
-            post(h.pc, false, out);
-            it = held_.erase(it);
+void key_event(KeyStep& step, const KeyInput& in) {
+    KeyState& s = step.state;
+    if (in.pc && in.pc->code == PC_F12 && !in.pc->extended) {
+        if (in.down && !in.repeat) step.action = KeyAction::save_shot;
+        return;
+    }
+    auto held = s.held.find(in.id);
+    if (in.down && held != s.held.end() && held->second.released) {
+        // Pressed again before its last break went: that break goes first.
+        post(held->second.pc, false, step);
+        s.held.erase(held);
+        held = s.held.end();
+    }
+    if (in.down && !in.repeat && in.host_key && held == s.held.end()) {
+        s.kept_back.insert(in.id);
+        step.action = KeyAction::host_key;
+        return;
+    }
+    if (s.kept_back.count(in.id) != 0) {
+        if (!in.down) s.kept_back.erase(in.id);
+        return;
+    }
+    if (held != s.held.end() && held->second.stepping) {
+        if (!in.down) s.held.erase(held);  // its last step ends by itself
+        return;
+    }
+    if (held == s.held.end() && (!in.down || !in.pc)) return;  // an up whose down came before the host had the keyboard
+    // A repeat, or the layout changed under the key: the code its make sent.
+    const PcKey pc = held != s.held.end() ? held->second.pc : *in.pc;
+    if (held == s.held.end() && is_arrow(pc) && shift_down(s)) {
+        s.held[in.id] = {pc, 0, false, true, in.now + TYPEMATIC_DELAY};
+        if (!s.step_down && s.steps.empty()) s.step_ready = std::max(s.step_ready, in.now);
+        s.steps.push_back(pc);
+        return;
+    }
+    if (!in.down) {
+        let_go(step, held, in.now);
+        if (!step.bytes.empty()) step.action = KeyAction::post;
+        return;
+    }
+    step.action = KeyAction::post;
+    post(pc, true, step);
+    if (held == s.held.end()) s.held[in.id] = {pc, break_due(in.now), false, false, 0};
+}
+
+void time_passes(KeyStep& step, MachineTime now) {
+    KeyState& s = step.state;
+    for (auto it = s.held.begin(); it != s.held.end();) {
+        KeyState::Held& h = it->second;
+        if (h.released && now >= h.break_due) {
+            post(h.pc, false, step);
+            it = s.held.erase(it);
             continue;
         }
         // Held on with Shift: one more step at the typematic rate, unless the
-        // frames have fallen behind the steps already asked for.
-        if (h.stepping && at.now >= h.next_repeat) {
-            if (shift_down() && steps_.empty() && !step_down_) steps_.push_back(h.pc);
-            h.next_repeat = std::max(h.next_repeat + TYPEMATIC_PERIOD, at.now + 1);
+        // steps asked for are not all made yet.
+        if (h.stepping && now >= h.next_repeat) {
+            if (shift_down(s) && s.steps.empty() && !s.step_down) s.steps.push_back(h.pc);
+            h.next_repeat = std::max(h.next_repeat + TYPEMATIC_PERIOD, now + 1);
         }
         ++it;
     }
-    if (step_down_ && at.frames >= step_ready_frame_) {
-        post(step_key_, false, out);
-        step_down_ = false;
-        step_ready_frame_ = at.frames + 1;  // a frame with the arrow up between steps
+    if (s.step_down && now >= s.step_ready) {
+        post(s.step_key, false, step);
+        s.step_down = false;
+        s.step_ready = break_due(now);  // a pass with the arrow up between steps
     }
-    if (!step_down_ && !steps_.empty() && at.frames >= step_ready_frame_) {
-        step_key_ = steps_.front();
-        steps_.pop_front();
-        post(step_key_, true, out);
-        step_down_ = true;
-        step_ready_frame_ = at.frames + 1;
+    if (!s.step_down && !s.steps.empty() && now >= s.step_ready) {
+        s.step_key = s.steps.front();
+        s.steps.pop_front();
+        post(s.step_key, true, step);
+        s.step_down = true;
+        s.step_ready = break_due(now);
     }
-    return out;
 }
 
-MachineTime KeyTracker::next_due() const {
-    MachineTime next = INT64_MAX;
-    for (const auto& [id, h] : held_) {
-        if (h.stepping) next = std::min(next, h.next_repeat);
+// Every key comes up as if let go now; steps not made yet are dropped, and the one
+// under way ends by itself.
+void release_all(KeyStep& step, MachineTime now) {
+    KeyState& s = step.state;
+    for (auto it = s.held.begin(); it != s.held.end();) {
+        const auto next = std::next(it);
+        if (it->second.stepping) {
+            s.held.erase(it);
+        } else {
+            let_go(step, it, now);
+        }
+        it = next;
     }
+    s.kept_back.clear();
+    s.steps.clear();
+}
+}  // namespace
+
+MachineTime break_due(MachineTime make) {
+    std::int64_t n = make / SECOND * REFRESH_HZ + make % SECOND * REFRESH_HZ / SECOND;
+    while (refresh_time(n) < make) ++n;
+    return std::max(make + REFRESH, refresh_time(n) + 1);
+}
+
+KeyStep next_key_state(KeyState state, const KeyInput& input) {
+    KeyStep step;
+    step.state = std::move(state);
+    switch (input.kind) {
+        case KeyInput::Kind::key: key_event(step, input); break;
+        case KeyInput::Kind::time: time_passes(step, input.now); break;
+        case KeyInput::Kind::release_all: release_all(step, input.now); break;
+    }
+    return step;
+}
+
+MachineTime next_key_deadline(const KeyState& s) {
+    MachineTime next = INT64_MAX;
+    for (const auto& [id, h] : s.held) {
+        if (h.stepping) next = std::min(next, h.next_repeat);
+        if (h.released) next = std::min(next, h.break_due);
+    }
+    if (s.step_down || !s.steps.empty()) next = std::min(next, s.step_ready);
     return next;
 }
 
-std::vector<std::uint8_t> KeyTracker::release_all() {
-    std::vector<std::uint8_t> out;
-    for (const auto& [id, h] : held_) {
-        if (!h.stepping) post(h.pc, false, out);
-    }
-    if (step_down_) post(step_key_, false, out);
-    held_.clear();
-    kept_back_.clear();
-    steps_.clear();
-    step_down_ = false;
-    return out;
+KeyTracker::Result KeyTracker::apply(const KeyInput& input) {
+    KeyStep step = next_key_state(std::move(state_), input);
+    state_ = std::move(step.state);
+    return {step.action, std::move(step.bytes)};
+}
+
+KeyTracker::Result KeyTracker::key(int id, const PcKey* pc, bool down, bool repeat, bool host_key,
+                                   MachineTime now) {
+    KeyInput input;
+    input.kind = KeyInput::Kind::key;
+    input.now = now;
+    input.id = id;
+    if (pc != nullptr) input.pc = *pc;
+    input.down = down;
+    input.repeat = repeat;
+    input.host_key = host_key;
+    return apply(input);
+}
+
+std::vector<std::uint8_t> KeyTracker::due(MachineTime now) {
+    KeyInput input;
+    input.now = now;
+    return apply(input).bytes;
+}
+
+std::vector<std::uint8_t> KeyTracker::release_all(MachineTime now) {
+    KeyInput input;
+    input.kind = KeyInput::Kind::release_all;
+    input.now = now;
+    return apply(input).bytes;
 }

@@ -7,6 +7,7 @@
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/dac.h"
+#include "platform/host_support/file_notices.h"
 #include "platform/machine.h"
 #include "platform/host_support/png_shot.h"
 #include "platform/text_screen.h"
@@ -61,8 +63,14 @@ public:
     }
 
     MachineTime next_deadline() override { return keys_.next_due(); }
-    // Held-back breaks and Shift+arrow steps; the keys themselves come at refreshes.
-    void poll(MachineTime now) override { post(keys_.due(moment(now))); }
+    // The keys that came while the page had the thread, held-back breaks and
+    // Shift+arrow steps. The keys wait for this, the next refresh or deadline, and
+    // not for the next time point: a pass may already have read the keys at that
+    // time, and a tap must reach the machine before a pass reads them.
+    void poll(MachineTime now) override {
+        take_events(now);
+        post(keys_.due(now));
+    }
 
     void refresh(MachineTime now) override {
         const bool drawing = machine_video_mode() == MODE_13H;
@@ -71,8 +79,7 @@ public:
         if (unchanged && ++idle_refreshes_ < IDLE_REFRESHES_PER_WAKE) return;
         idle_refreshes_ = 0;
         wait_for(now);
-        take_events(now);
-        land_saves();
+        if (machine_frames_presented() > 0) tell_title_missing();
         if (machine_speaker_hz() != tone_) {
             tone_ = machine_speaker_hz();
             page_tone(tone_);
@@ -81,36 +88,44 @@ public:
     }
 
     void video_mode_changed(int mode) override {
-        if (mode != MODE_13H) release_all_keys();
+        if (mode != MODE_13H) release_all_keys(machine_now());
         shown_ = false;
     }
 
-    // The trace tells of every file created; a save has landed once the file under
-    // that name is a new one. A page opened with ?trace keeps the lines too.
+    // A page opened with ?trace keeps the trace's lines.
     void trace(MachineTime now, std::string_view event) override {
-        if (trace_to_page_) {
-            const std::string line = std::to_string(now / MS) + " " + std::string(event);
-            page_trace(line.c_str());
-        }
-        constexpr std::string_view CREATE = "create ";
-        constexpr std::string_view OK = " ok";
-        if (event.substr(0, CREATE.size()) != CREATE || event.size() < CREATE.size() + OK.size() ||
-            event.substr(event.size() - OK.size()) != OK) {
+        if (!trace_to_page_) return;
+        const std::string line = std::to_string(now / MS) + " " + std::string(event);
+        page_trace(line.c_str());
+    }
+
+    // Each file call's line shows on the page; a save is offered as a download. The
+    // title's files load before its first frame: of those, only the missing ones are
+    // told, together, once.
+    void file_event(const FileEvent& event) override {
+        if (!title_loaded_ && machine_frames_presented() == 0) {
+            if (event.kind == FileEvent::Kind::not_opened) {
+                title_missing_.emplace_back(event.name);
+                title_searched_ = event.searched;
+            }
             return;
         }
-        const std::string name(event.substr(CREATE.size(), event.size() - CREATE.size() - OK.size()));
-        pending_saves_.push_back({name, inode_of(name)});
+        tell_title_missing();
+        page_notice(file_event_notice(event, WEB_FOLDER).c_str());
+        if (event.kind == FileEvent::Kind::saved) page_offer_download(std::string(event.path).c_str());
     }
 
 private:
-    struct PendingSave {
-        std::string name;
-        ino_t before;  // 0: there was no such file
-    };
-
-    static ino_t inode_of(const std::string& name) {
+    static bool exists(const std::string& name) {
         struct stat info {};
-        return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ino : 0;
+        return stat(name.c_str(), &info) == 0;
+    }
+
+    void tell_title_missing() {
+        if (title_loaded_) return;
+        title_loaded_ = true;
+        const std::string line = missing_title_notice(title_missing_, title_searched_);
+        if (!line.empty()) page_notice(line.c_str());
     }
 
     static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* event, void* self) {
@@ -142,8 +157,6 @@ private:
         emscripten_sleep(due > wall ? static_cast<unsigned>(std::ceil(due - wall)) : 0);
     }
 
-    KeyMoment moment(MachineTime now) const { return {now, machine_frames_presented()}; }
-
     void post(const std::vector<std::uint8_t>& bytes) {
         for (const std::uint8_t byte : bytes) machine_post_key_byte(byte);
     }
@@ -153,36 +166,20 @@ private:
             events_.clear();
             return;
         }
-        // The tracker holds back the break of a quick tap until a frame saw its make;
-        // a blur after keys that went down since the last refresh waits a refresh too,
-        // so that a pass sees them held.
-        bool went_down = false;
-        std::size_t taken = 0;
-        for (; taken < events_.size(); ++taken) {
-            const KeyEvent& event = events_[taken];
+        for (const KeyEvent& event : events_) {
             if (event.blur) {
-                if (went_down) break;
-                release_all_keys();
+                release_all_keys(now);
                 continue;
             }
-            went_down = went_down || event.down;
-            const WebKeyboard::Result r = keys_.key(event.code, event.key, event.down, event.repeat, moment(now));
+            const WebKeyboard::Result r = keys_.key(event.code, event.key, event.down, event.repeat, now);
             post(r.bytes);
             if (r.action == WebKeyboard::Action::save_shot) save_shot();
             if (event.typed && r.action == WebKeyboard::Action::post) machine_post_text(event.key[0]);
         }
-        events_.erase(events_.begin(), events_.begin() + static_cast<long>(taken));
+        events_.clear();
     }
 
-    void release_all_keys() { post(keys_.release_all()); }
-
-    void land_saves() {
-        for (const PendingSave& save : pending_saves_) {
-            const ino_t now = inode_of(save.name);
-            if (now != 0 && now != save.before) page_offer_download(save.name.c_str());
-        }
-        pending_saves_.clear();
-    }
+    void release_all_keys(MachineTime now) { post(keys_.release_all(now)); }
 
     bool shows_already() const {
         return shown_ && std::memcmp(shown_screen_, machine_screen(), sizeof shown_screen_) == 0 &&
@@ -208,16 +205,17 @@ private:
         for (int n = 1; n <= MAX_SHOTS && name.empty(); ++n) {
             char candidate[32];
             std::snprintf(candidate, sizeof candidate, "kelmosa-%03d.png", n);
-            if (inode_of(candidate) == 0) name = candidate;
+            if (!exists(candidate)) name = candidate;
         }
         if (name.empty()) {
-            page_message("no free kelmosa-NNN.png name left");
-        } else if (write_indexed_png(name, machine_screen(), machine_dac())) {
-            page_message(("saved " + name).c_str());
-            page_offer_download(name.c_str());
-        } else {
-            page_message(("cannot save " + name).c_str());
+            page_notice(shot_notice(name, false, 0).c_str());
+            return;
         }
+        const std::string path = std::string(WEB_FOLDER) + "/" + name;
+        errno = 0;
+        const bool saved = write_indexed_png(name, machine_screen(), machine_dac());
+        page_notice(shot_notice(path, saved, errno).c_str());
+        if (saved) page_offer_download(name.c_str());
     }
 
     static void show_text_screen() {
@@ -234,7 +232,9 @@ private:
     const bool trace_to_page_ = page_wants_trace() != 0;
     std::vector<KeyEvent> events_;  // as the browser delivered them, not yet posted
     WebKeyboard keys_;
-    std::vector<PendingSave> pending_saves_;
+    bool title_loaded_ = false;
+    std::vector<std::string> title_missing_;
+    std::string title_searched_;
     bool anchored_ = false;
     double anchor_ = 0;  // the wall time of machine time 0, in milliseconds
     int idle_refreshes_ = 0;  // gone by without a wake-up since the last one

@@ -148,11 +148,11 @@ bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, b
 }
 
 WebKeyboard::Result WebKeyboard::key(const std::string& code, const std::string& key, bool down, bool repeat,
-                                     KeyMoment at) {
+                                     MachineTime now) {
     const int id = ids_.emplace(code, static_cast<int>(ids_.size())).first->second;
     PcKey pc;
     const bool known = web_pc_key_for(code, key, pc);
-    const KeyTracker::Result r = keys_.key(id, known ? &pc : nullptr, down, repeat, false, at);
+    const KeyTracker::Result r = keys_.key(id, known ? &pc : nullptr, down, repeat, false, now);
     Result result;
     result.bytes = r.bytes;
     if (r.action == KeyTracker::Action::post) result.action = Action::post;

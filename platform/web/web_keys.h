@@ -29,11 +29,11 @@ public:
     };
 
     // `repeat`: the browser's key repeat.
-    Result key(const std::string& code, const std::string& key, bool down, bool repeat, KeyMoment at);
-    std::vector<std::uint8_t> due(KeyMoment at) { return keys_.due(at); }
+    Result key(const std::string& code, const std::string& key, bool down, bool repeat, MachineTime now);
+    std::vector<std::uint8_t> due(MachineTime now) { return keys_.due(now); }
     MachineTime next_due() const { return keys_.next_due(); }
-    // Break codes for every key down, as when the page loses focus; then none is.
-    std::vector<std::uint8_t> release_all() { return keys_.release_all(); }
+    // Every key down comes up, as when the page loses focus.
+    std::vector<std::uint8_t> release_all(MachineTime now) { return keys_.release_all(now); }
 
 private:
     KeyTracker keys_;

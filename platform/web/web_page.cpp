@@ -13,9 +13,8 @@ EM_JS(void, page_draw, (const std::uint32_t* rgba), {
 
 EM_JS(void, page_tone, (double hz), { Module.page.tone(hz); });
 EM_JS(void, page_offer_download, (const char* path), { Module.page.offerDownload(UTF8ToString(path)); });
-EM_JS(void, page_message, (const char* text), { Module.page.message(UTF8ToString(text)); });
+EM_JS(void, page_notice, (const char* text), { Module.page.notice(UTF8ToString(text)); });
 EM_JS(void, page_show_text, (const char* rows), { Module.page.showText(UTF8ToString(rows)); });
-EM_JS(void, page_list_files, (), { Module.page.listFiles(); });
 
 EM_JS(int, page_wants_trace, (), { return Module.page.trace ? 1 : 0; });
 EM_JS(void, page_trace, (const char* line), { Module.page.trace.push(UTF8ToString(line)); });

@@ -12,13 +12,11 @@ void page_draw(const std::uint32_t* rgba);
 void page_tone(double hz);
 // Offers the file at `path` of the folder as a download, and lists the folder anew.
 void page_offer_download(const char* path);
-// A short message beside the canvas, cleared after a moment.
-void page_message(const char* text);
+// A line about a file: beside the canvas for a few seconds, and in the page's log.
+void page_notice(const char* text);
 // The program left mode 13h: the canvas gives way to the text screen.
 void page_show_text(const char* rows);
 // Whether the page was opened with ?trace: it then keeps the trace's lines.
 int page_wants_trace();
 void page_trace(const char* line);
-// The user's files arrived in the folder, or a save landed: list it anew.
-void page_list_files();
 }

@@ -18,7 +18,7 @@
 #include "platform/video_modes.h"
 #include "platform/window/window_display.h"
 #include "platform/window/window_keys.h"
-#include "platform/window/window_notices.h"
+#include "platform/host_support/file_notices.h"
 #include "platform/window/window_sound.h"
 
 namespace {
@@ -53,7 +53,7 @@ public:
         wait_for(now);
         display_->hide_still_pointer();
         if (closing_) machine_stop(0);
-        post(keys_.due(moment(now)));
+        post(keys_.due(now));
         if (sound_ != nullptr) sound_->rest_if_quiet();
         if (!title_loaded_ && machine_frames_presented() > 0) {
             title_loaded_ = true;
@@ -74,7 +74,7 @@ public:
         if (mode == MODE_13H) {
             display_->show();
         } else {
-            release_all_keys();
+            release_all_keys(machine_now());
             display_->hide();
         }
     }
@@ -131,8 +131,6 @@ private:
         }
     }
 
-    KeyMoment moment(MachineTime now) const { return {now, machine_frames_presented()}; }
-
     void post(const std::vector<std::uint8_t>& bytes) {
         for (const std::uint8_t byte : bytes) machine_post_key_byte(byte);
     }
@@ -175,7 +173,7 @@ private:
                 closing_ = true;
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                release_all_keys();
+                release_all_keys(now_);
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -192,7 +190,7 @@ private:
         if (!display_->shown()) return;
         const KeyboardTracker::Result r =
             keys_.key(event.keysym.scancode, event.keysym.sym, event.type == SDL_KEYDOWN, event.repeat != 0,
-                      (event.keysym.mod & KMOD_ALT) != 0, moment(now_));
+                      (event.keysym.mod & KMOD_ALT) != 0, now_);
         post(r.bytes);
         switch (r.action) {
             case KeyboardTracker::Action::save_shot:
@@ -207,7 +205,7 @@ private:
         }
     }
 
-    void release_all_keys() { post(keys_.release_all()); }
+    void release_all_keys(MachineTime now) { post(keys_.release_all(now)); }
 
     void save_shot() {
         std::string name;

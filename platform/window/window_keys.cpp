@@ -137,11 +137,11 @@ bool pc_key_for(SDL_Scancode scancode, SDL_Keycode keycode, PcKey& key) {
 }
 
 KeyboardTracker::Result KeyboardTracker::key(SDL_Scancode scancode, SDL_Keycode keycode, bool down,
-                                             bool repeat, bool alt, KeyMoment at) {
+                                             bool repeat, bool alt, MachineTime now) {
     PcKey pc;
     const bool known = pc_key_for(scancode, keycode, pc);
     const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    const KeyTracker::Result r = keys_.key(scancode, known ? &pc : nullptr, down, repeat, enter && alt, at);
+    const KeyTracker::Result r = keys_.key(scancode, known ? &pc : nullptr, down, repeat, enter && alt, now);
     Result result;
     result.bytes = r.bytes;
     switch (r.action) {

@@ -26,10 +26,10 @@ public:
 
     // One SDL key event. `repeat`: the host's key repeat; `alt`: either Alt is down.
     Result key(SDL_Scancode scancode, SDL_Keycode keycode, bool down, bool repeat, bool alt,
-               KeyMoment at);
-    std::vector<std::uint8_t> due(KeyMoment at) { return keys_.due(at); }
+               MachineTime now);
+    std::vector<std::uint8_t> due(MachineTime now) { return keys_.due(now); }
     MachineTime next_due() const { return keys_.next_due(); }
-    std::vector<std::uint8_t> release_all() { return keys_.release_all(); }
+    std::vector<std::uint8_t> release_all(MachineTime now) { return keys_.release_all(now); }
 
 private:
     KeyTracker keys_;

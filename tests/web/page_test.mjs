@@ -136,13 +136,19 @@ test("a whole session on the page", async (t) => {
     assert.equal(await page.evaluate(() => audio.oscillator.type), "square");
   });
 
-  await t.test("F1 shows the help, Enter closes it, Enter goes on to the editor", async () => {
+  await t.test("F1 shows the help, Enter closes it, Enter goes on to the editor; taps in the title are over", async () => {
     let start = await traceLength();
     await hold("F1");
     await traceHas(/ text \d+ \d+ "    ==== KELMOSA HELP ====/, start);
     start = await traceLength();
     await hold("Enter");
     await traceHas(/ frame \d+$/, start);
+    // quick taps while the title copies no frame: the Right moves nothing, and Alt
+    // then X, never down together, do not quit
+    for (const key of ["ArrowRight", "Alt", "x"]) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(HOLD);
+    }
     start = await traceLength();
     await hold("Enter");
     await traceHas(/ text 2 \d+ "X(1)?:/, start);
@@ -150,6 +156,7 @@ test("a whole session on the page", async (t) => {
     start = await traceLength();
     await hold("Escape");
     await traceHas(/ text 2 24 "X:161 Y:134"$/, start);
+    assert.ok(!(await trace()).some((line) => / mode 03h$/.test(line)), "the taps ended the program");
   });
 
   await t.test("typing the sample sheet's name at L loads it", async () => {

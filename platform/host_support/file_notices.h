@@ -1,5 +1,5 @@
-// The lines the window host tells the user about files, in the terminal and in the
-// window's title: what was opened or saved and where, and what failed and why.
+// The lines the hosts tell the user about files (in the terminal and the window's
+// title, or on the page): what was opened or saved and where, what failed and why.
 #pragma once
 
 #include <string>

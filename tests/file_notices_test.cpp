@@ -1,6 +1,6 @@
-// The window host's lines about files: what a user reads in the terminal and in
-// the window's title.
-#include "platform/window/window_notices.h"
+// The hosts' lines about files: what a user reads in the terminal, the window's
+// title or the page.
+#include "platform/host_support/file_notices.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct NoticeCase {
 };
 }  // namespace
 
-TEST(WindowNotices, FileEventsReadAsAUserWantsThem) {
+TEST(FileNotices, FileEventsReadAsAUserWantsThem) {
     const NoticeCase cases[] = {
         {"a picture in the current folder", {.kind = FileEvent::Kind::opened, .name = "sheet.pcx", .path = "sheet.pcx"},
          "opened sheet.pcx"},
@@ -49,7 +49,7 @@ TEST(WindowNotices, FileEventsReadAsAUserWantsThem) {
     for (const NoticeCase& c : cases) EXPECT_EQ(file_event_notice(c.event, "/home/u/run"), c.line) << c.name;
 }
 
-TEST(WindowNotices, MissingTitleFilesAreOneLineAndShotsNameTheirPath) {
+TEST(FileNotices, MissingTitleFilesAreOneLineAndShotsNameTheirPath) {
     EXPECT_EQ(missing_title_notice({}, "/home/u"), "");
     EXPECT_EQ(missing_title_notice({"kelmosa.vek", "dog1.spr"}, "/home/u, /usr/share/kelmosa"),
               "title files missing in /home/u, /usr/share/kelmosa: kelmosa.vek, dog1.spr");

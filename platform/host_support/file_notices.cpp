@@ -1,4 +1,4 @@
-#include "platform/window/window_notices.h"
+#include "platform/host_support/file_notices.h"
 
 #include <cstdint>
 #include <cstring>
