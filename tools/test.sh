@@ -23,6 +23,7 @@ failed() {
 echo "== configure: preset $preset"
 cmake --preset "$preset" "$@" >> "$log" 2>&1 || { tail -n 20 "$log" >&2; failed configure; }
 build=$(sed -n 's/^-- Build files have been written to: //p' "$log" | tail -n 1)
+[ -d "$build" ] || failed "finding the build folder after configure"
 mv "$log" "$build/test.log"
 log="$build/test.log"
 
