@@ -5,7 +5,7 @@
 # PRESET is one of CMakePresets.json's: default (in build/) or sanitize. It prints
 # the stages, the output of the tests that failed and ctest's summary; the whole
 # log goes to test.log in the build folder, and the results, as JUnit XML, to
-# test-results.xml beside it.
+# test-results.xml beside it (or to the file KELMOSA_TEST_RESULTS names).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 preset=default
@@ -35,7 +35,7 @@ if ! cmake --build --preset "$preset" >> "$log" 2>&1; then
 fi
 
 echo "== test"
-results="$build/test-results.xml"
+results="${KELMOSA_TEST_RESULTS:-$build/test-results.xml}"
 rm -f "$results"  # so that a run that stops early leaves no results of an older one
 status=0
 ctest --preset "$preset" --output-junit "$results" > "$build/ctest.log" 2>&1 || status=$?
