@@ -59,8 +59,8 @@ FolderFacts folder_facts(const std::string& path) {
         f.folder = S_ISDIR(st.st_mode);
         f.key = identity(st);
     }
-    // only what is there is kept: a missing folder may be made later in the run
-    if (f.error == 0) folders_seen.emplace(path, f);
+    // nothing is written while a run plans, so what is missing stays missing
+    folders_seen.emplace(path, f);
     return f;
 }
 
@@ -102,25 +102,45 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 bool may_write(const std::string& path, int how) { return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
 
-long limit_of(const std::string& folder, int name, long fallback) {
-    errno = 0;
-    const long value = pathconf(folder.c_str(), name);
-    return value > 0 ? value : fallback;
+// The length of `path` made absolute, without asking for the current folder each time.
+std::size_t absolute_length(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path.size();
+    static const std::size_t current = std::filesystem::current_path().string().size();
+    return current + 1 + path.size();
+}
+
+struct NameLimits {
+    long name = NAME_MAX;  // bytes in one name
+    long path = PATH_MAX;  // bytes in a path, its ending 0 included
+};
+
+NameLimits limits_of(const std::string& folder) {
+    static std::map<std::string, NameLimits> seen;
+    const auto found = seen.find(folder);
+    if (found != seen.end()) return found->second;
+    NameLimits l;
+    const long name = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const long path = pathconf(folder.c_str(), _PC_PATH_MAX);
+    if (name > 0) l.name = name;
+    if (path > 0) l.path = path;
+    seen.emplace(folder, l);
+    return l;
 }
 }  // namespace
 
 OutputTarget check_output(const std::string& name, const std::string& resolved) {
     const Walk w = walk(resolved);
     // lengths first: a part too long to look at is too long to write
-    const long name_max = limit_of(w.existing, _PC_NAME_MAX, NAME_MAX);
+    const NameLimits limits = limits_of(w.existing);
+    const long name_max = limits.name;
     for (const std::string& part : parts_of(resolved)) {
         if (static_cast<long>(part.size()) > name_max) {
             throw Failure(name, "a name in its path is longer than the " + std::to_string(name_max) +
                                     " bytes the file system takes");
         }
     }
-    const long path_max = limit_of(w.existing, _PC_PATH_MAX, PATH_MAX);
-    if (w.error == ENAMETOOLONG || static_cast<long>(std::filesystem::absolute(resolved).string().size()) >= path_max) {
+    const long path_max = limits.path;
+    if (w.error == ENAMETOOLONG || static_cast<long>(absolute_length(resolved)) >= path_max) {
         throw Failure(name, "its path is longer than the " + std::to_string(path_max - 1) +
                                 " bytes the file system takes");
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the readers' libFuzzer targets (PCX, sprite, and kelmosa-cut's PNG) with
+# Builds the readers' libFuzzer targets (PCX, sprite, kelmosa-cut's PNG and PCX) with
 # clang (the fuzz preset, in build-fuzz) and runs each for a while on a copy of its
 # seed corpus. Fails on any crash, leaving the input that caused it in the build
 # folder's fuzz-artifacts.
@@ -19,11 +19,14 @@ mkdir -p "$artifacts"
 status=0
 # -max_len: a whole 320x200 picture is about 64 KB, and inputs must grow past the
 # reader's 16 KiB input chunk
-for reader in pcx sprite png; do
+for reader in pcx sprite png cut_pcx; do
+  # the cutter warns of doubtful PCX files on standard error at every run
+  quiet=()
+  [ "$reader" = cut_pcx ] && quiet=(-close_fd_mask=2)
   corpus=$(mktemp -d)
   log=$(mktemp)
   cp "$root/tests/fuzz/corpus/$reader/"* "$corpus/"
-  if "$build/tests/fuzz/${reader}_fuzz" -max_total_time="$seconds" -max_len=100000 -timeout=10 \
+  if "$build/tests/fuzz/${reader}_fuzz" -max_total_time="$seconds" -max_len=100000 -timeout=10 "${quiet[@]}" \
       -artifact_prefix="$artifacts/$reader-" "$corpus" >"$log" 2>&1; then
     runs=$(grep -Eo 'Done [0-9]+ runs' "$log" | tail -n 1 || true)
     echo "${reader}_fuzz: ${runs:-no run count} in $seconds s"
