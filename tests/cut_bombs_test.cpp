@@ -68,6 +68,7 @@ struct Bomb {
     std::string message;  // the whole of standard error
     std::uint64_t memory;
     std::vector<std::string> written = {};  // what a bounded run writes
+    bool only_under_the_memory_bound = false;  // the case is the bound itself
 };
 
 void PrintTo(const Bomb& c, std::ostream* out) { *out << c.name; }
@@ -76,6 +77,7 @@ class Bombs : public ::testing::TestWithParam<Bomb> {};
 
 TEST_P(Bombs, EndWithinTheirBoundsWithOneLineAndNothingWritten) {
     const Bomb& c = GetParam();
+    if (SANITIZED && c.only_under_the_memory_bound) GTEST_SKIP() << "no memory bound under the sanitizers";
     ScratchDir dir;
     c.make(dir);
     const std::set<std::string> before = names_in(dir.path);
@@ -154,6 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
         Bomb{"picture_larger_than_the_memory_allowed",
              [](const ScratchDir& d) { d.write("z.png", blank_png(16384, 16384)); },
              {"convert", "z.png", "-o", "z.spr"}, 1, "", "kelmosa-cut: z.png: not enough memory to read it",
-             256 * MiB}),
+             256 * MiB, {}, true}),
     [](const ::testing::TestParamInfo<Bomb>& info) { return info.param.name; });
 }  // namespace
