@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t LARGEST_INPUT = std::size_t{1} << 30;
 
 std::string base_folder;
+bool durable_outputs = false;
 
 struct Planned {
     std::string name;      // as the user gave it
@@ -44,6 +45,7 @@ std::string errno_text() { return std::strerror(errno); }
 }  // namespace
 
 void set_base_folder(const std::string& folder) { base_folder = folder; }
+void set_durable_outputs(bool durable) { durable_outputs = durable; }
 
 std::string resolve_path(const std::string& path) {
     if (base_folder.empty() || fs::path(path).is_absolute()) return path;
@@ -143,7 +145,7 @@ void write_planned(bool check_only) {
     std::vector<Output> outputs;
     outputs.reserve(out.size());
     for (const Planned& p : out) outputs.push_back({p.resolved, &p.bytes});
-    const WriteFailure failed = write_outputs(outputs);
+    const WriteFailure failed = write_outputs(outputs, durable_outputs);
     if (failed.index < out.size()) throw Failure(out[failed.index].name, failed.why);
     std::fputs(printing.c_str(), stdout);
 }

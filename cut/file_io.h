@@ -35,22 +35,44 @@ void check_room(const std::string& command, std::size_t outputs, std::uint64_t b
 void plan_output(const std::string& path, Bytes bytes, std::uint64_t pixels = 0);
 // Text for standard output, printed once the whole plan is written.
 void plan_printing(std::string text);
-// Writes the planned outputs in the order they were planned and forgets them; makes
-// the folders they need, then prints what was planned for standard output. With
+// Writes the planned outputs in the order they were planned (through OutputWriter)
+// and forgets them, then prints what was planned for standard output. With
 // `check_only`, forgets them without writing or printing.
 void write_planned(bool check_only);
 void forget_planned();
 std::size_t planned_count();
 
-// The one place outputs reach the disk: each complete or not at all, keeping the
-// mode of a file it replaces, in order. On a failure the outputs before it are
-// written and none after it.
+// Whether outputs are brought to the disk before the run ends (--sync).
+void set_durable_outputs(bool durable);
+
+// The one place outputs reach the disk. Each output is written whole under its name
+// or not at all, in order, as its turn comes: its folders are made then, and its
+// bytes are handed over then, so a plan need not hold them all. A failed output
+// leaves the outputs before it whole, it and those after it as they were, and no
+// folder that the writer made and nothing was written into.
+struct WriteFailure {
+    std::size_t index;  // the outputs written before the failure; all of them when none failed
+    std::string why;
+};
+class OutputWriter {
+public:
+    explicit OutputWriter(bool durable);
+    ~OutputWriter();
+    OutputWriter(const OutputWriter&) = delete;
+    OutputWriter& operator=(const OutputWriter&) = delete;
+    // Writes the next output; "" when it is whole under its name, else why not.
+    std::string write(const std::string& path, const void* bytes, std::size_t count);
+    // With `durable`, brings every output written to the disk; index is then the
+    // first output that could not be.
+    WriteFailure finish();
+
+private:
+    struct State;
+    State* state_;
+};
+
 struct Output {
     std::string path;
     const Bytes* bytes;
 };
-struct WriteFailure {
-    std::size_t index;  // outputs.size() when all were written
-    std::string why;
-};
-WriteFailure write_outputs(const std::vector<Output>& outputs);
+WriteFailure write_outputs(const std::vector<Output>& outputs, bool durable);

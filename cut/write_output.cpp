@@ -1,6 +1,6 @@
 // Writing the outputs, with the care of the editor's saves: each complete or not at
-// all, keeping the mode and owner of a file it replaces. They go to the disk as one
-// batch, so a thousand files in a folder cost one sync, not a thousand.
+// all, keeping the mode, owner and attributes of a file it replaces, one after
+// another as its turn comes. A thousand files in a folder cost no sync each.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,24 +10,67 @@
 
 namespace fs = std::filesystem;
 
-WriteFailure write_outputs(const std::vector<Output>& outputs) {
-    std::vector<WholeFile> files;
-    files.reserve(outputs.size());
-    std::string folder_error;
-    for (const Output& out : outputs) {
-        const fs::path target(out.path);
-        if (target.has_parent_path()) {
+struct OutputWriter::State {
+    explicit State(bool durable) : batch(durable) {}
+    FileBatch batch;
+    std::vector<fs::path> made;  // folders this writer made, outermost first
+    bool finished = false;
+
+    // Makes the folders of `path` that are missing, noting each.
+    std::string make_folders(const fs::path& path) {
+        std::vector<fs::path> missing;
+        for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
             std::error_code error;
-            fs::create_directories(target.parent_path(), error);
-            if (error) {
-                // the outputs before it are still written, as they would be one by one
-                folder_error = "cannot make its folder: " + error.message();
-                break;
-            }
+            if (fs::symlink_status(folder, error).type() != fs::file_type::not_found) break;
+            missing.push_back(folder);
+            if (folder == folder.parent_path()) break;
         }
-        files.push_back({out.path, out.bytes->data(), out.bytes->size()});
+        for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+            std::error_code error;
+            if (!fs::create_directory(*folder, error) && error) return "cannot make its folder: " + error.message();
+            made.push_back(*folder);
+        }
+        return {};
     }
-    const std::size_t whole = write_whole_files(files);
-    if (whole < files.size()) return {whole, std::strerror(errno)};
-    return {files.size(), folder_error};
+
+    // The folders made for outputs that were never written, innermost first; one that
+    // holds a file stays.
+    void remove_empty_made() {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+            std::error_code error;
+            fs::remove(*folder, error);  // removes only an empty folder
+        }
+        made.clear();
+    }
+};
+
+OutputWriter::OutputWriter(bool durable) : state_(new State(durable)) {}
+
+OutputWriter::~OutputWriter() {
+    if (!state_->finished) state_->remove_empty_made();
+    delete state_;
+}
+
+std::string OutputWriter::write(const std::string& path, const void* bytes, std::size_t count) {
+    std::string why = state_->make_folders(fs::path(path));
+    if (why.empty() && !state_->batch.write(path, bytes, count)) why = std::strerror(errno);
+    if (!why.empty()) state_->remove_empty_made();
+    return why;
+}
+
+WriteFailure OutputWriter::finish() {
+    state_->finished = true;
+    const std::size_t written = state_->batch.written();
+    const std::size_t on_disk = state_->batch.finish();
+    if (on_disk < written) return {on_disk, std::string("cannot bring it to the disk: ") + std::strerror(errno)};
+    return {written, {}};
+}
+
+WriteFailure write_outputs(const std::vector<Output>& outputs, bool durable) {
+    OutputWriter writer(durable);
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        std::string why = writer.write(outputs[k].path, outputs[k].bytes->data(), outputs[k].bytes->size());
+        if (!why.empty()) return {k, why};
+    }
+    return writer.finish();
 }

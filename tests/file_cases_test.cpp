@@ -1,9 +1,13 @@
-// What opens and what a save leaves, over one table of file-system cases, through
-// the real binary. Cases about rights run the binary as nobody, since root ignores
-// them; the others run as whoever runs the tests.
+// What opens and what a save leaves, over two tables of file-system cases, through
+// the real binaries: the kinds of name and the rights, and the ground under a save
+// (a full disk, names of the user's, ACLs). Cases about rights run the binary as
+// nobody, since root ignores them; the others run as whoever runs the tests.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,8 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -64,12 +72,13 @@ bool nobody(Account& out) {
 }
 
 // run_kelmosa as `account`: a child drops to it for good, then starts the binary.
-RunResult run_as(const ScratchDir& dir, const std::string& script, const Account* account) {
-    if (account == nullptr) return run_kelmosa(dir, script);
+RunResult run_as(const ScratchDir& dir, const std::string& script, const Account* account,
+                 const std::vector<std::string>& extra_args = {}) {
+    if (account == nullptr) return run_kelmosa(dir, script, extra_args);
     const pid_t child = fork();
     if (child == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(account->gid) != 0 || setuid(account->uid) != 0) _exit(125);
-        _exit(run_kelmosa(dir, script).status);
+        _exit(run_kelmosa(dir, script, extra_args).status);
     }
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
@@ -389,4 +398,317 @@ TEST(ScriptFile, AFolderAFifoOrAnUnreadableScriptExitsTwoWithOneLine) {
         EXPECT_EQ(run.err.rfind("kelmosa: cannot read script " + script + ": ", 0), 0u) << run.err;
     }
 }
+
+// The ground under a save: a full disk, a file of the user's whose name looks like a
+// temporary, an ACL and an attribute. Each case is set up in a folder "work" (a
+// small disk of its own where the case says), then written by the editor and, apart,
+// by kelmosa-cut, wherever the case applies to it.
+namespace ground {
+
+enum class Tool { editor, cutter };
+constexpr int NO_DISK = -1;
+constexpr int PAGE = 4096;
+
+struct Work {
+    std::string path;
+    std::string at(const std::string& name) const { return path + "/" + name; }
+    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        std::ofstream out(at(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<std::uint8_t> read(const std::string& name) const {
+        std::ifstream in(at(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // every name under the folder, the filler of a full disk left out
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (auto it = fs::recursive_directory_iterator(path); it != fs::recursive_directory_iterator(); ++it) {
+            const std::string name = it->path().lexically_relative(path).string();
+            if (name != "filler") out.insert(name);
+        }
+        return out;
+    }
+};
+
+// What a command prints, run in the folder.
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[512];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string acl_of(const std::string& path) { return output_of("getfacl --omit-header --absolute-names '" + path + "' 2>&1"); }
+std::string tag_of(const std::string& path) {
+    return output_of("getfattr --only-values -n user.tag '" + path + "' 2>/dev/null");
+}
+bool run_ok(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
+
+struct GroundCase {
+    const char* name;
+    int free_pages;  // NO_DISK, or a 256 KiB disk of its own, full but for this many pages
+    Who who;
+    std::function<void(const Work&)> setup;
+    const char* save;               // the editor's save name; nullptr where the case is not the editor's
+    bool saved;                     // whether the editor's save is written
+    std::vector<std::string> cut;   // kelmosa-cut's arguments, run beside "work"; empty where not the cutter's
+    int cut_status;
+    // `made`: the bytes the tool writes for the case's file (the sprite, or the picture's raw pixels)
+    std::function<void(const Work&, Tool, const std::vector<std::uint8_t>& made)> check;
+};
+
+void PrintTo(const GroundCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<std::uint8_t> OLD_BYTES(100, 'o');
+
+std::vector<std::uint8_t> pixels() {
+    std::vector<std::uint8_t> out(320 * 200);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(1 + i % 251);
+    return out;
+}
+
+std::vector<std::uint8_t> cell(int col, int row) {
+    const std::vector<std::uint8_t> all = pixels();
+    std::vector<std::uint8_t> out;
+    for (int y = row * 100; y < row * 100 + 100; ++y) {
+        out.insert(out.end(), all.begin() + y * 320 + col * 100, all.begin() + y * 320 + col * 100 + 100);
+    }
+    return out;
+}
+
+// Saves a box of 20 frames' stretch, larger than a page, under `typed` in "work".
+std::string ground_script(const std::string& typed) {
+    return SKIP_TITLE + load("../pic.pcx") + "tap Space\nwait 2 frames\ndown Right\ndown Down\nwait 20 frames\n" +
+           "up Right\nup Down\nwait 2 frames\ntap Space\nwait 2 frames\ndown S\nwait 100\nup S\ntype " + typed +
+           "\\n\nwait 1000\ndown Esc\nwait 3 frames\nup Esc\nwait 2 frames\n" + QUIT;
+}
+
+// The sprite the script saves, from a run on an ordinary folder.
+const std::vector<std::uint8_t>& sprite() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        ScratchDir dir;
+        dir.write("pic.pcx", picture(320, 200));
+        fs::create_directory(dir.file("work"));
+        run_kelmosa(dir, ground_script("ref.spr"), {"--dir", "work"});
+        return dir.read("work/ref.spr");
+    }();
+    return bytes;
+}
+
+// The run's own mounts, so that a small disk is seen by this process and what it
+// starts, and by nobody else.
+bool own_mounts() {
+    static const bool done =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return done;
+}
+
+// Fills the disk but for `free_pages` pages.
+void fill(const Work& work, int free_pages) {
+    const int fd = open(work.at("filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::vector<char> page(PAGE, 'f');
+    off_t size = 0;
+    while (write(fd, page.data(), page.size()) == PAGE) size += PAGE;
+    EXPECT_EQ(ftruncate(fd, std::max<off_t>(0, size - off_t{free_pages} * PAGE)), 0);
+    close(fd);
+}
+
+RunResult run_tool(const ScratchDir& dir, const GroundCase& c, Tool tool, const Account* account) {
+    if (tool == Tool::editor) return run_as(dir, ground_script(c.save), account, {"--dir", "work"});
+    if (account == nullptr) return run_cutter(dir, c.cut);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(account->gid) != 0 || setuid(account->uid) != 0) _exit(125);
+        _exit(run_cutter(dir, c.cut).status);
+    }
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    RunResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    const std::vector<std::uint8_t> err = dir.read(".stderr");
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+// The user's own files, each with a name like a temporary's, for the cases to keep.
+const std::vector<std::string> USER_FILES = {".kelmosa-history", ".kelmosa-left0ne", ".new.spr.kelmosa-notes",
+                                             ".new.raw.kelmosa-", ".kelmosa-new.spr"};
+
+const char* const ACL_LINES = "user::rw-\nuser:4245:rw-\ngroup::r--\nmask::rw-\nother::---\n\n";
+
+std::vector<GroundCase> ground_cases() {
+    const Account user = the_nobody();
+    const auto link = [](const Work& w, const char* real, std::size_t size) {
+        w.write(std::string(real) + ".spr", std::vector<std::uint8_t>(size, 'o'));
+        w.write(std::string(real) + ".raw", std::vector<std::uint8_t>(size, 'o'));
+        fs::create_symlink(std::string(real) + ".spr", w.at("link.spr"));
+        fs::create_symlink(std::string(real) + ".raw", w.at("link.raw"));
+    };
+    const auto holds = [](const char* name, std::size_t size) {
+        return [name, size](const Work& w, Tool, const std::vector<std::uint8_t>&) {
+            EXPECT_EQ(w.read(name), std::vector<std::uint8_t>(size, 'o')) << name;
+        };
+    };
+    return {
+        {"full_disk_new_name", 0, Who::self, [](const Work&) {}, "new.spr", false,
+         {"convert", "pic.pcx", "-o", "work/new.raw"}, 1,
+         [](const Work& w, Tool, const std::vector<std::uint8_t>&) { EXPECT_EQ(w.names(), std::set<std::string>{}); }},
+        {"full_disk_over_a_smaller_file", 0, Who::self,
+         [](const Work& w) {
+             w.write("old.spr", OLD_BYTES);
+             w.write("old.raw", OLD_BYTES);
+         },
+         "old.spr", false, {"convert", "pic.pcx", "-o", "work/old.raw"}, 1,
+         [](const Work& w, Tool, const std::vector<std::uint8_t>&) {
+             EXPECT_EQ(w.read("old.spr"), OLD_BYTES);
+             EXPECT_EQ(w.read("old.raw"), OLD_BYTES);
+             EXPECT_EQ(w.names(), (std::set<std::string>{"old.raw", "old.spr"}));
+         }},
+        {"full_disk_over_a_larger_file", 0, Who::self,
+         [](const Work& w) {
+             w.write("old.spr", std::vector<std::uint8_t>(70000, 'o'));
+             w.write("old.raw", std::vector<std::uint8_t>(70000, 'o'));
+         },
+         "old.spr", false, {"convert", "pic.pcx", "-o", "work/old.raw"}, 1,
+         [](const Work& w, Tool, const std::vector<std::uint8_t>&) {
+             EXPECT_EQ(w.read("old.spr"), std::vector<std::uint8_t>(70000, 'o'));
+             EXPECT_EQ(w.read("old.raw"), std::vector<std::uint8_t>(70000, 'o'));
+             EXPECT_EQ(w.names(), (std::set<std::string>{"old.raw", "old.spr"}));
+         }},
+        // in place, the file grows past the room: nothing of it changes
+        {"full_disk_in_place_through_a_link", 0, Who::self, [link](const Work& w) { link(w, "real", 100); },
+         "link.spr", false, {"convert", "pic.pcx", "-o", "work/link.raw"}, 1,
+         [holds](const Work& w, Tool t, const std::vector<std::uint8_t>& made) {
+             holds("real.spr", 100)(w, t, made);
+             holds("real.raw", 100)(w, t, made);
+         }},
+        // in place, the new bytes fit where the old ones were
+        {"full_disk_in_place_where_the_old_bytes_were", 0, Who::self, [link](const Work& w) { link(w, "real", 70000); },
+         "link.spr", true, {"convert", "pic.pcx", "-o", "work/link.raw"}, 0,
+         [](const Work& w, Tool t, const std::vector<std::uint8_t>& made) {
+             EXPECT_EQ(w.read(t == Tool::editor ? "real.spr" : "real.raw"), made);
+             EXPECT_TRUE(fs::is_symlink(w.at("link.spr")));
+         }},
+        // room for three of the six cells: those are whole, it and those after as they were
+        {"full_disk_batch_mid_way", 10, Who::self,
+         [](const Work& w) {
+             fs::create_directory(w.at("full"));
+             w.write("full/04.raw", OLD_BYTES);
+         },
+         nullptr, false, {"grid", "pic.pcx", "--cell", "100x100", "-o", "work/full/{i:02}.raw"}, 1,
+         [](const Work& w, Tool, const std::vector<std::uint8_t>&) {
+             EXPECT_EQ(w.read("full/00.raw"), cell(0, 0));
+             EXPECT_EQ(w.read("full/01.raw"), cell(1, 0));
+             EXPECT_EQ(w.read("full/02.raw"), cell(2, 0));
+             EXPECT_EQ(w.read("full/04.raw"), OLD_BYTES);
+             EXPECT_EQ(w.names(), (std::set<std::string>{"full", "full/00.raw", "full/01.raw", "full/02.raw",
+                                                         "full/04.raw"}));
+         }},
+        {"users_files_named_like_temporaries", NO_DISK, Who::self,
+         [](const Work& w) {
+             for (const std::string& name : USER_FILES) w.write(name, {'m', 'i', 'n', 'e'});
+         },
+         "new.spr", true, {"convert", "pic.pcx", "-o", "work/new.raw"}, 0,
+         [](const Work& w, Tool t, const std::vector<std::uint8_t>& made) {
+             std::set<std::string> expected(USER_FILES.begin(), USER_FILES.end());
+             expected.insert(t == Tool::editor ? "new.spr" : "new.raw");
+             EXPECT_EQ(w.names(), expected);
+             for (const std::string& name : USER_FILES) EXPECT_EQ(w.read(name), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
+             EXPECT_EQ(w.read(t == Tool::editor ? "new.spr" : "new.raw"), made);
+         }},
+        // saved by their owner, an ordinary user: a new file, with the old one's ACL and attribute
+        {"acl_and_attribute", NO_DISK, Who::nobody,
+         [user](const Work& w) {
+             for (const char* name : {"f.spr", "f.raw"}) {
+                 w.write(name, OLD_BYTES);
+                 chown(w.at(name).c_str(), user.uid, user.gid);
+                 chmod(w.at(name).c_str(), 0640);
+                 EXPECT_TRUE(run_ok("setfacl -m u:4245:rw '" + w.at(name) + "'"));
+                 EXPECT_TRUE(run_ok("setfattr -n user.tag -v kept '" + w.at(name) + "'"));
+             }
+         },
+         "f.spr", true, {"convert", "pic.pcx", "-o", "work/f.raw"}, 0,
+         [](const Work& w, Tool t, const std::vector<std::uint8_t>& made) {
+             const std::string name = t == Tool::editor ? "f.spr" : "f.raw";
+             EXPECT_EQ(w.read(name), made);
+             EXPECT_EQ(acl_of(w.at(name)), ACL_LINES);
+             EXPECT_EQ(tag_of(w.at(name)), "kept");
+             struct stat info {};
+             ASSERT_EQ(stat(w.at(name).c_str(), &info), 0);
+             EXPECT_EQ(info.st_mode & 0777, 0660u) << "the ACL's mask shows as the group's bits";
+             EXPECT_EQ(w.names(), (std::set<std::string>{"f.raw", "f.spr"}));
+         }},
+        // a folder's default ACL is for new names: a replaced file keeps having none
+        {"default_acl_of_the_folder", NO_DISK, Who::self,
+         [](const Work& w) {
+             w.write("f.spr", OLD_BYTES);
+             w.write("f.raw", OLD_BYTES);
+             chmod(w.at("f.spr").c_str(), 0644);
+             chmod(w.at("f.raw").c_str(), 0644);
+             EXPECT_TRUE(run_ok("setfacl -d -m u:4245:rw '" + w.path + "'"));
+         },
+         "f.spr", true, {"convert", "pic.pcx", "-o", "work/f.raw"}, 0,
+         [](const Work& w, Tool t, const std::vector<std::uint8_t>& made) {
+             const std::string name = t == Tool::editor ? "f.spr" : "f.raw";
+             EXPECT_EQ(w.read(name), made);
+             EXPECT_EQ(acl_of(w.at(name)), "user::rw-\ngroup::r--\nother::r--\n\n");
+         }},
+    };
+}
+
+class GroundCases : public ::testing::TestWithParam<GroundCase> {};
+
+TEST_P(GroundCases, NothingIsLostAndTheUsersFilesStay) {
+    const GroundCase& c = GetParam();
+    Account user;
+    if (c.who == Who::nobody && (!nobody(user) || getuid() != 0)) GTEST_SKIP() << "needs root and a user nobody";
+    if (c.free_pages != NO_DISK && !own_mounts()) GTEST_SKIP() << "cannot mount a small disk here (needs root)";
+    if (c.name == std::string("acl_and_attribute") || c.name == std::string("default_acl_of_the_folder")) {
+        if (!run_ok("command -v setfacl && command -v getfattr")) GTEST_SKIP() << "no setfacl or getfattr (packages acl, attr)";
+    }
+    // a disk of its own cannot be copied for the browser build's twin
+    const char* twin = std::getenv("KELMOSA_TWIN");
+    const std::string twin_saved = twin != nullptr ? twin : "";
+    if (c.free_pages != NO_DISK) unsetenv("KELMOSA_TWIN");
+    ASSERT_GT(sprite().size(), std::size_t{PAGE}) << "the sprite must need a page more than the old file";
+    for (const Tool tool : {Tool::editor, Tool::cutter}) {
+        if ((tool == Tool::editor && c.save == nullptr) || (tool == Tool::cutter && c.cut.empty())) continue;
+        SCOPED_TRACE(tool == Tool::editor ? "the editor" : "kelmosa-cut");
+        ScratchDir dir;
+        chmod(dir.path.c_str(), 0777);
+        dir.write("pic.pcx", picture(320, 200));
+        const Work work{dir.file("work")};
+        fs::create_directory(work.path);
+        if (c.free_pages != NO_DISK) {
+            ASSERT_EQ(mount("tmpfs", work.path.c_str(), "tmpfs", 0, "size=256k"), 0);
+        }
+        chmod(work.path.c_str(), 0777);
+        c.setup(work);
+        if (c.free_pages != NO_DISK) fill(work, c.free_pages);
+        const RunResult run = run_tool(dir, c, tool, c.who == Who::nobody ? &user : nullptr);
+        if (tool == Tool::editor) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            const std::vector<std::string> events = run.events();
+            EXPECT_EQ(std::count(events.begin(), events.end(), "tone 2000"), c.saved ? 1 : 0) << "the high tone";
+            EXPECT_EQ(std::count(events.begin(), events.end(), "tone 1000"), c.saved ? 0 : 1) << "the low tone";
+            c.check(work, tool, sprite());
+        } else {
+            EXPECT_EQ(run.status, c.cut_status) << run.err;
+            if (c.cut_status != 0) {
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            }
+            c.check(work, tool, pixels());
+        }
+        if (c.free_pages != NO_DISK) umount2(work.path.c_str(), MNT_DETACH);
+    }
+    if (twin != nullptr) setenv("KELMOSA_TWIN", twin_saved.c_str(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GroundCases, ::testing::ValuesIn(ground_cases()),
+                         [](const ::testing::TestParamInfo<GroundCase>& info) { return info.param.name; });
+}  // namespace ground
 }  // namespace

@@ -1,28 +1,28 @@
 // The whole-file replace on its own: what a new name gets, what an abandoned
-// replacement leaves, left temporary names, a file system without unnamed files,
-// a disk with room for the new bytes only in place, and the batch of many files.
+// replacement leaves, left temporary names, a file system without unnamed files, a
+// full disk, an attribute that cannot be copied, and the batch of many files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/files/file_replace.h"
+#include "support/refused_calls.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -88,32 +88,7 @@ int in_child(const std::function<bool()>& prepare, const std::function<int()>& b
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Runs `body` in a child with a mount namespace of its own, so a small file system
-// can be mounted without root's mounts seeing it. 77: mounting is not allowed here.
-int in_own_mounts(const std::function<int()>& body) {
-    return in_child(
-        [] { return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0; }, body);
-}
-
-TEST(FileReplace, ADiskWithRoomOnlyInPlaceIsWrittenInPlace) {
-    ScratchDir dir;
-    const std::string disk = dir.file("disk");
-    std::filesystem::create_directory(disk);
-    const int result = in_own_mounts([&] {
-        // 16 pages: the old file takes 10, so the new one cannot be written beside it
-        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
-        const std::string name = disk + "/big.spr";
-        const std::vector<std::uint8_t> old_bytes(40000, 'o');
-        const std::vector<std::uint8_t> new_bytes(40000, 'n');
-        if (!write_whole_file(name, old_bytes.data(), old_bytes.size())) return 1;
-        if (!write_whole_file(name, new_bytes.data(), new_bytes.size())) return 2;
-        std::ifstream in(name, std::ios::binary);
-        const std::vector<std::uint8_t> got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        return got == new_bytes && entries(disk) == 1 ? 0 : 3;
-    });
-    if (result == 77) GTEST_SKIP() << "cannot mount a small file system here (needs root and mount rights)";
-    EXPECT_EQ(result, 0) << "1: the first write failed, 2: the replace failed, 3: wrong bytes or a file left";
-}
+using Bytes = std::vector<std::uint8_t>;
 
 std::set<std::string> names_in(const std::string& folder) {
     std::set<std::string> out;
@@ -121,46 +96,162 @@ std::set<std::string> names_in(const std::string& folder) {
     return out;
 }
 
-// What a killed save leaves: its new file under a temporary name. The next save into
-// the folder removes it, but not one that a running save holds, nor a name of the
-// user's that only looks alike.
-TEST(FileReplace, TheNextSaveRemovesTemporaryNamesThatKilledSavesLeft) {
+Bytes read_bytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& name, const Bytes& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// How a test writes: one save as the editor makes it, or a batch of derived files,
+// with or without bringing them to the disk.
+enum class Form { save, batch, durable_batch };
+const Form FORMS[] = {Form::save, Form::batch, Form::durable_batch};
+const char* form_name(Form f) { return f == Form::save ? "save" : f == Form::batch ? "batch" : "durable batch"; }
+
+// Writes the files in order; the number written whole.
+std::size_t write_in_form(Form form, const std::vector<std::pair<std::string, Bytes>>& files) {
+    if (form == Form::save) {
+        std::size_t k = 0;
+        while (k < files.size() && write_whole_file(files[k].first, files[k].second.data(), files[k].second.size())) ++k;
+        return k;
+    }
+    std::vector<WholeFile> whole;
+    for (const auto& [name, bytes] : files) whole.push_back({name, bytes.data(), bytes.size()});
+    return write_whole_files(whole, form == Form::durable_batch);
+}
+
+// A disk of 16 pages, filled as each case says. What does not fit fails, and the
+// files of its name and those after it are as they were; no temporary is left. A
+// file written in place needs room only for what it grows by, which is reserved
+// before its first byte is written: by fallocate, or where that is refused, by
+// writing the part past its old end first.
+TEST(FileReplace, ADiskWithoutRoomFailsTheSaveAndChangesNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, std::size_t>> before;  // files and their sizes; "link" points at "real"
+        std::vector<std::pair<const char*, std::size_t>> write;   // in order
+        std::size_t whole;                                        // how many fit
+    } cases[] = {
+        {"new_name", {{"filler", 40000}}, {{"new.spr", 40000}}, 0},
+        {"replace_with_a_smaller_file", {{"old.spr", 40000}}, {{"old.spr", 30000}}, 0},
+        {"replace_with_a_larger_file", {{"old.spr", 20000}}, {{"old.spr", 50000}}, 0},
+        {"in_place_through_a_link_past_the_room", {{"real", 20000}, {"link", 0}}, {{"link", 70000}}, 0},
+        {"in_place_through_a_link_that_fits", {{"real", 40000}, {"link", 0}}, {{"link", 50000}}, 1},
+        {"batch_mid_way", {{"c.spr", 4000}}, {{"a.spr", 10000}, {"b.spr", 60000}, {"c.spr", 100}}, 1},
+    };
     ScratchDir dir;
-    dir.write(".kelmosa-left0ne", {1});
-    dir.write(".kelmosa-held0ne", {2});
-    dir.write(".kelmosa-longer-name", {3});
-    fs::create_directory(dir.file(".kelmosa-folder1"));
-    const int held = open(dir.file(".kelmosa-held0ne").c_str(), O_RDONLY);
+    const std::string disk = dir.file("disk");
+    fs::create_directory(disk);
+    for (const bool refuse_fallocate : {false, true}) {
+        for (const Form form : FORMS) {
+            for (const auto& c : cases) {
+                const std::string where =
+                    std::string(c.name) + ", " + form_name(form) + (refuse_fallocate ? ", no fallocate" : "");
+                const int result = in_child(
+                    [&] {
+                        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+                            return false;
+                        }
+                        return !refuse_fallocate || refuse_in_this_process(false, {{__NR_fallocate, EOPNOTSUPP}});
+                    },
+                    [&] {
+                        std::map<std::string, Bytes> expected;
+                        for (const auto& [name, size] : c.before) {
+                            if (std::string(name) == "link") {
+                                if (symlink("real", (disk + "/link").c_str()) != 0) return 10;
+                                continue;
+                            }
+                            expected[name] = Bytes(size, 'o');
+                            write_bytes(disk + "/" + name, expected[name]);
+                        }
+                        std::vector<std::pair<std::string, Bytes>> files;
+                        for (const auto& [name, size] : c.write) files.push_back({disk + "/" + name, Bytes(size, 'n')});
+                        if (write_in_form(form, files) != c.whole) return 1;
+                        for (std::size_t k = 0; k < c.whole; ++k) {
+                            const std::string name = c.write[k].first;
+                            expected[name == "link" ? "real" : name] = files[k].second;
+                        }
+                        for (const auto& [name, bytes] : expected) {
+                            if (read_bytes(disk + "/" + name) != bytes) return 2;
+                        }
+                        std::set<std::string> names;
+                        for (const auto& [name, bytes] : expected) names.insert(name);
+                        if (fs::is_symlink(disk + "/link")) names.insert("link");
+                        return names_in(disk) == names ? 0 : 3;
+                    });
+                if (result == 77) GTEST_SKIP() << "cannot mount a small file system or filter calls here";
+                EXPECT_EQ(result, 0) << where << " (1: not the files expected were written, 2: wrong bytes, "
+                                     << "3: a file left or missing, 10: no link)";
+            }
+        }
+    }
+}
+
+// What a killed save leaves: its new file under a temporary name that carries the
+// name it was for. The next save of that name removes it, but not one that a running
+// save holds, nor a temporary of another name, nor a name of the user's that only
+// looks alike.
+TEST(FileReplace, ASaveRemovesOnlyTheTemporariesItsOwnNameLeft) {
+    ScratchDir dir;
+    const std::vector<std::string> kept = {".a.spr.kelmosa-held01", ".b.spr.kelmosa-left01", ".kelmosa-history",
+                                           ".kelmosa-left0ne",     ".a.spr.kelmosa-LEFT01", ".a.spr.kelmosa-left0",
+                                           ".a.spr.kelmosa-dir001"};
+    for (const std::string& name : kept) {
+        if (name != ".a.spr.kelmosa-dir001") dir.write(name, {2});
+    }
+    fs::create_directory(dir.file(".a.spr.kelmosa-dir001"));
+    dir.write(".a.spr.kelmosa-left01", {1});
+    dir.write(".a.spr.kelmosa-9x9x9x", {1});
+    const int held = open(dir.file(".a.spr.kelmosa-held01").c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    const std::vector<std::uint8_t> bytes = {9};
-    EXPECT_TRUE(write_whole_file(dir.file("a.spr"), bytes.data(), bytes.size()));
+    for (const Form form : FORMS) {
+        const Bytes bytes = {9};
+        EXPECT_EQ(write_in_form(form, {{dir.file("a.spr"), bytes}}), 1u) << form_name(form);
+        std::set<std::string> expected(kept.begin(), kept.end());
+        expected.insert("a.spr");
+        EXPECT_EQ(names_in(dir.path), expected) << form_name(form);
+        dir.write(".a.spr.kelmosa-left01", {1});
+    }
     close(held);
-    EXPECT_EQ(names_in(dir.path),
-              (std::set<std::string>{".kelmosa-held0ne", ".kelmosa-longer-name", ".kelmosa-folder1", "a.spr"}));
+}
+
+TEST(FileReplace, ATemporaryNameFitsWhereverItsNameDoes) {
+    EXPECT_EQ(temporary_stem("dog1.spr"), ".dog1.spr.kelmosa-");
+    const std::string fits(239, 'a');
+    EXPECT_EQ(temporary_stem(fits), "." + fits + ".kelmosa-");
+    std::string one(255, 'b');
+    std::string other = one;
+    other.back() = 'c';
+    EXPECT_EQ(temporary_stem(one).size() + 6, 255u);
+    EXPECT_NE(temporary_stem(one), temporary_stem(other));
+    // a UTF-8 character is kept whole or dropped, never cut
+    std::string accented;
+    while (accented.size() < 250) accented += "\xc3\xa9";
+    const std::string stem = temporary_stem(accented);
+    EXPECT_LE(stem.size() + 6, 255u);
+    EXPECT_EQ(stem.substr(1, stem.find('~') - 1).size() % 2, 0u) << stem;
+    for (const std::string& base : {fits, one, accented}) {
+        ScratchDir dir;
+        const Bytes bytes = {1, 2};
+        for (const Form form : FORMS) {
+            EXPECT_EQ(write_in_form(form, {{dir.file(base), bytes}}), 1u) << base.size() << " " << form_name(form);
+            EXPECT_EQ(names_in(dir.path), std::set<std::string>{base});
+        }
+    }
 }
 
 // Runs `body` in a child in which the kernel refuses unnamed files, as some file
 // systems do.
 int without_unnamed_files(const std::function<int()>& body) {
-    return in_child(
-        [] {
-            sock_filter filter[] = {
-                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-                // openat's flags: refuse the bit that O_TMPFILE adds to O_DIRECTORY
-                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-                BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            };
-            const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-            return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-                   prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-        },
-        body);
+    return in_child([] { return refuse_in_this_process(true); }, body);
 }
 
-TEST(FileReplace, WithoutUnnamedFilesAShortNameBesideStandsIn) {
+TEST(FileReplace, WithoutUnnamedFilesATemporaryOfItsNameStandsIn) {
     ScratchDir dir;
     dir.write("f.spr", {'O', 'L', 'D'});
     chmod(dir.file("f.spr").c_str(), 0640);
@@ -170,38 +261,64 @@ TEST(FileReplace, WithoutUnnamedFilesAShortNameBesideStandsIn) {
         const std::vector<std::uint8_t> bytes(1000, 'n');
         FileReplacement r;
         if (!replace_begin(name, r) || r.in_place) return 2;
-        // the new file stands beside the old one under a short name until it is whole
+        // the new file stands beside the old one under a temporary name of its own
         const std::set<std::string> during = names_in(dir.path);
         if (during.size() != 2 || !during.contains("f.spr")) return 3;
         for (const std::string& n : during) {
-            if (n != "f.spr" && (n.size() != 16 || n.rfind(".kelmosa-", 0) != 0)) return 4;
+            if (n != "f.spr" && (n.size() != 21 || n.rfind(".f.spr.kelmosa-", 0) != 0)) return 4;
         }
         return replace_finish(r, bytes.data(), bytes.size()) ? 0 : 5;
     });
     if (result == 77) GTEST_SKIP() << "cannot install a seccomp filter here";
-    ASSERT_EQ(result, 0) << "1: O_TMPFILE not refused, 2: no replacement beside, 3/4: not one short name, "
-                            "5: the replace failed";
+    ASSERT_EQ(result, 0) << "1: O_TMPFILE not refused, 2: no replacement beside, 3/4: not one temporary of its "
+                            "name, 5: the replace failed";
     EXPECT_EQ(dir.read("f.spr"), std::vector<std::uint8_t>(1000, 'n'));
     struct stat info {};
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(names_in(dir.path), std::set<std::string>{"f.spr"});
 }
-using Bytes = std::vector<std::uint8_t>;
+
+// An attribute that cannot be given to a new file keeps the file where it is: the
+// save goes in place, and the attribute stays with it.
+TEST(FileReplace, AnAttributeThatCannotBeCopiedSendsTheSaveInPlace) {
+    ScratchDir dir;
+    const std::string name = dir.file("f.spr");
+    dir.write("f.spr", {'O', 'L', 'D'});
+    if (setxattr(name.c_str(), "user.tag", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    struct stat before {};
+    ASSERT_EQ(stat(name.c_str(), &before), 0);
+    const int result = in_child([] { return refuse_in_this_process(false, {{__NR_fsetxattr, EPERM}}); },
+                                [&] {
+                                    const Bytes bytes(100, 'n');
+                                    return write_whole_file(name, bytes.data(), bytes.size()) ? 0 : 1;
+                                });
+    if (result == 77) GTEST_SKIP() << "cannot install a seccomp filter here";
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(dir.read("f.spr"), Bytes(100, 'n'));
+    struct stat after {};
+    ASSERT_EQ(stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    char value[8] = {};
+    EXPECT_EQ(getxattr(name.c_str(), "user.tag", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_EQ(names_in(dir.path), std::set<std::string>{"f.spr"});
+}
 
 // Every name under `folder`, sub-folders included, that a replacement uses while it
 // runs.
 std::vector<std::string> temporaries_under(const std::string& folder) {
     std::vector<std::string> out;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind(".kelmosa-", 0) == 0) out.push_back(entry.path());
+        if (entry.path().filename().string().find(".kelmosa-") != std::string::npos) out.push_back(entry.path());
     }
     return out;
 }
 
 // A batch stops at its first file that cannot be whole: the files before it are
-// written, it and the ones after keep what they held (or stay absent), and no
-// temporary name is left, whichever step failed.
+// written, it and the ones after keep what they held (or stay absent: a link to
+// nowhere after it makes no file), and no temporary name is left, whichever step
+// failed.
 TEST(FileReplaceBatch, StopsAtTheFirstFileThatCannotBeWhole) {
     const Bytes old_bytes = {'O', 'L', 'D'};
     const struct {
@@ -210,37 +327,41 @@ TEST(FileReplaceBatch, StopsAtTheFirstFileThatCannotBeWhole) {
         int error;
     } cases[] = {
         {"all_written", "", 0},
-        {"a_folder_fails_before_any_file_is_made", "sub", EISDIR},
-        // written in place in its turn, after the files before it are under their names
-        {"a_full_device_fails_while_naming", "full", ENOSPC},
+        {"a_folder", "sub", EISDIR},
+        {"a_full_device_written_in_place", "full", ENOSPC},
     };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        fs::create_directory(dir.file("sub"));
-        dir.write("a.spr", old_bytes);
-        dir.write("c.spr", old_bytes);
-        fs::create_symlink("/dev/full", dir.file("full"));
-        dir.write(".kelmosa-left0ne", {1});  // what a killed save left
-        const std::vector<std::string> names = {"a.spr", "sub/b.spr", c.failing, "c.spr", "sub/d.spr"};
-        std::vector<Bytes> contents;
-        std::vector<WholeFile> files;
-        for (std::size_t k = 0; k < names.size(); ++k) contents.push_back(Bytes(100 + k, static_cast<std::uint8_t>(k)));
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            if (!names[k].empty()) files.push_back({dir.file(names[k]), contents[k].data(), contents[k].size()});
+    for (const bool durable : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string where = std::string(c.name) + (durable ? ", durable" : "");
+            ScratchDir dir;
+            fs::create_directory(dir.file("sub"));
+            dir.write("a.spr", old_bytes);
+            dir.write("c.spr", old_bytes);
+            fs::create_symlink("/dev/full", dir.file("full"));
+            fs::create_symlink("d_target.spr", dir.file("sub/d.spr"));
+            dir.write(".a.spr.kelmosa-left01", {1});  // what a killed save of a.spr left
+            const std::vector<std::string> names = {"a.spr", "sub/b.spr", c.failing, "c.spr", "sub/d.spr"};
+            std::vector<Bytes> contents;
+            std::vector<WholeFile> files;
+            for (std::size_t k = 0; k < names.size(); ++k) contents.push_back(Bytes(100 + k, static_cast<std::uint8_t>(k)));
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                if (!names[k].empty()) files.push_back({dir.file(names[k]), contents[k].data(), contents[k].size()});
+            }
+            errno = 0;
+            const std::size_t whole = write_whole_files(files, durable);
+            const bool fails = *c.failing != '\0';
+            EXPECT_EQ(whole, fails ? 2u : 4u) << where;
+            if (fails) {
+                EXPECT_EQ(errno, c.error) << where;
+            }
+            EXPECT_EQ(dir.read("a.spr"), contents[0]) << where;
+            EXPECT_EQ(dir.read("sub/b.spr"), contents[1]) << where;
+            EXPECT_EQ(dir.read("c.spr"), fails ? old_bytes : contents[3]) << where;
+            EXPECT_EQ(dir.exists("sub/d_target.spr"), !fails) << where;
+            EXPECT_TRUE(fs::is_symlink(dir.file("full"))) << where;
+            EXPECT_TRUE(fs::is_symlink(dir.file("sub/d.spr"))) << where;
+            EXPECT_EQ(temporaries_under(dir.path), std::vector<std::string>{}) << where;
         }
-        errno = 0;
-        const std::size_t whole = write_whole_files(files);
-        const bool fails = *c.failing != '\0';
-        EXPECT_EQ(whole, fails ? 2u : 4u) << c.name;
-        if (fails) {
-            EXPECT_EQ(errno, c.error) << c.name;
-        }
-        EXPECT_EQ(dir.read("a.spr"), contents[0]) << c.name;
-        EXPECT_EQ(dir.read("sub/b.spr"), contents[1]) << c.name;
-        EXPECT_EQ(dir.read("c.spr"), fails ? old_bytes : contents[3]) << c.name;
-        EXPECT_EQ(dir.exists("sub/d.spr"), !fails) << c.name;
-        EXPECT_TRUE(fs::is_symlink(dir.file("full"))) << c.name;
-        EXPECT_EQ(temporaries_under(dir.path), std::vector<std::string>{}) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
 constexpr mode_t PERMISSION_BITS = 07777;
 constexpr int NAME_TRIES = 16;
+constexpr std::size_t LONGEST_NAME = 255;  // bytes, as every Linux file system takes
 
 bool no_room(int error) { return error == ENOSPC || error == EDQUOT; }
 
@@ -29,28 +32,39 @@ void close_quietly(int& fd) {
     fd = -1;
 }
 
-const char TEMPORARY_PREFIX[] = ".kelmosa-";
-constexpr std::size_t TEMPORARY_LENGTH = 16;
+const char TEMPORARY_MARK[] = ".kelmosa-";
+constexpr std::size_t NOISE_LENGTH = 6;
+const char NOISE_ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-// A short name of fixed length, so that any name the folder accepts can be saved.
-std::string temporary_name() {
-    static const char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+std::string noise() {
     static std::uint64_t made = 0;
-    std::uint8_t noise[7] = {};
-    if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+    std::uint8_t bytes[NOISE_LENGTH] = {};
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         // not secret, only unlikely to clash; the O_EXCL and link retries handle a clash
         const auto seed = (static_cast<std::uint64_t>(getpid()) << 20 ^ ++made) * 0x9E3779B97F4A7C15u;
-        for (std::size_t i = 0; i < sizeof noise; ++i) noise[i] = static_cast<std::uint8_t>(seed >> (8 * i));
+        for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<std::uint8_t>(seed >> (8 * i));
     }
-    std::string name = TEMPORARY_PREFIX;
-    for (const std::uint8_t n : noise) name += ALPHABET[n % (sizeof ALPHABET - 1)];
-    return name;
+    std::string out;
+    for (const std::uint8_t b : bytes) out += NOISE_ALPHABET[b % (sizeof NOISE_ALPHABET - 1)];
+    return out;
 }
 
-bool write_all(int fd, const void* bytes, std::size_t count) {
+// The stem a temporary name of this entry has, or "" when it is not one.
+std::string stem_of_temporary(const char* entry) {
+    const std::size_t length = std::strlen(entry);
+    const std::size_t mark = sizeof TEMPORARY_MARK - 1;
+    if (entry[0] != '.' || length < 1 + mark + NOISE_LENGTH) return {};
+    if (std::strncmp(entry + length - NOISE_LENGTH - mark, TEMPORARY_MARK, mark) != 0) return {};
+    for (std::size_t i = length - NOISE_LENGTH; i < length; ++i) {
+        if (std::strchr(NOISE_ALPHABET, entry[i]) == nullptr) return {};
+    }
+    return std::string(entry, length - NOISE_LENGTH);
+}
+
+bool write_all(int fd, const void* bytes, std::size_t count, off_t at_offset = -1) {
     const auto* at = static_cast<const std::uint8_t*>(bytes);
     while (count > 0) {
-        const ssize_t wrote = write(fd, at, count);
+        const ssize_t wrote = at_offset < 0 ? write(fd, at, count) : pwrite(fd, at, count, at_offset);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote < 0) return false;
         if (wrote == 0) {
@@ -59,6 +73,7 @@ bool write_all(int fd, const void* bytes, std::size_t count) {
         }
         at += wrote;
         count -= static_cast<std::size_t>(wrote);
+        if (at_offset >= 0) at_offset += wrote;
     }
     return true;
 }
@@ -71,15 +86,22 @@ bool writable_kind(mode_t mode) {
 }
 
 // The ordinary open through the name: the kernel follows links under its own rules
-// and checks the rights. O_NONBLOCK keeps a FIFO from holding the program up; the
-// kind is then checked on what was opened.
+// and checks the rights. Nothing is created or cut here: a name that does not exist
+// (a link to nowhere) is made by the open, and removed again should the save fail.
+// O_NONBLOCK keeps a FIFO from holding the program up; the kind is then checked on
+// what was opened.
 bool open_in_place(const std::string& name, FileReplacement& out) {
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    constexpr int FLAGS = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    bool created = false;
+    int fd = open(name.c_str(), FLAGS);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(name.c_str(), FLAGS | O_CREAT, 0666);
+        created = fd >= 0;
+    }
     if (fd < 0) return false;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !writable_kind(info.st_mode)) {
-        int doomed = fd;
-        close_quietly(doomed);
+        close_quietly(fd);
         return false;
     }
     out = FileReplacement{};
@@ -87,70 +109,165 @@ bool open_in_place(const std::string& name, FileReplacement& out) {
     out.target = name;
     out.in_place = true;
     out.regular = S_ISREG(info.st_mode);
+    out.created = created && out.regular && info.st_size == 0;
+    out.old_size = info.st_size;
     return true;
 }
 
-// Gives the new file the old one's owner, group and mode, and checks that they took:
-// a setgid bit can be dropped silently.
-bool keep_what_it_was(int fd, const struct stat& old) {
+// Removes the file an in-place open made, found through its descriptor, while the
+// name still holds that file.
+void remove_created(const FileReplacement& r) {
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", r.fd);
+    char path[4096];
+    const ssize_t length = readlink(proc_path, path, sizeof path - 1);
+    if (length <= 0) return;
+    path[length] = '\0';
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(r.fd, &opened) == 0 && lstat(path, &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev) {
+        unlink(path);
+    }
+}
+
+// The names of a file's extended attributes, through its name or its descriptor.
+// A file system without them has none.
+bool attribute_names(const char* path, int fd, std::vector<std::string>& out) {
+    out.clear();
+    std::vector<char> list;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = path != nullptr ? llistxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        if (size == 0) return true;
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t got = path != nullptr ? llistxattr(path, list.data(), list.size())
+                                            : flistxattr(fd, list.data(), list.size());
+        if (got < 0 && errno == ERANGE) continue;  // grew in between
+        if (got < 0) return false;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            out.emplace_back(list.data() + at);
+            at += out.back().size() + 1;
+        }
+        return true;
+    }
+    errno = ERANGE;
+    return false;
+}
+
+bool attribute_value(const char* path, int fd, const std::string& key, std::vector<char>& out) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size =
+            path != nullptr ? lgetxattr(path, key.c_str(), nullptr, 0) : fgetxattr(fd, key.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        out.resize(static_cast<std::size_t>(size));
+        if (size == 0) return true;
+        const ssize_t got = path != nullptr ? lgetxattr(path, key.c_str(), out.data(), out.size())
+                                            : fgetxattr(fd, key.c_str(), out.data(), out.size());
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return false;
+        out.resize(static_cast<std::size_t>(got));
+        return true;
+    }
+    errno = ERANGE;
+    return false;
+}
+
+// Gives the new file the old one's extended attributes, and only those: an ACL the
+// folder's default gave the new file goes, as the old file had none. A value the new
+// file already holds (a security label) is left as it is.
+bool keep_attributes(const std::string& old_name, int fd) {
+    std::vector<std::string> old_keys;
+    std::vector<std::string> new_keys;
+    if (!attribute_names(old_name.c_str(), -1, old_keys) || !attribute_names(nullptr, fd, new_keys)) return false;
+    for (const std::string& key : new_keys) {
+        if (std::find(old_keys.begin(), old_keys.end(), key) == old_keys.end() &&
+            fremovexattr(fd, key.c_str()) != 0 && errno != ENODATA) {
+            return false;
+        }
+    }
+    std::vector<char> value;
+    std::vector<char> now;
+    for (const std::string& key : old_keys) {
+        if (!attribute_value(old_name.c_str(), -1, key, value)) return false;
+        if (attribute_value(nullptr, fd, key, now) && now == value) continue;
+        if (fsetxattr(fd, key.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+// Gives the new file the old one's owner, group, attributes and mode, and checks that
+// they took: a setgid bit can be dropped silently. The mode comes last: with an ACL,
+// its group bits are the ACL's mask, which a mode set first would widen the group to.
+bool keep_what_it_was(int fd, const struct stat& old, const std::string& old_name) {
     struct stat now {};
     if (fstat(fd, &now) != 0) return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
+    if (!keep_attributes(old_name, fd)) return false;
     if (fchmod(fd, old.st_mode & PERMISSION_BITS) != 0 || fstat(fd, &now) != 0) return false;
     return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
            (now.st_mode & PERMISSION_BITS) == (old.st_mode & PERMISSION_BITS);
 }
 
-// A new file is locked from the moment it is made until it is under its name, so
-// that a temporary name left by a killed save can be told from a save still
-// running. Where the file system has no locks, nobody can take the lock either, and
-// no temporary name is then removed as left over.
+// A file under a temporary name is locked for as long as it has that name, so that a
+// name left by a killed save can be told from a save still running. Where the file
+// system has no locks, nobody can take the lock either, and no temporary name is
+// then removed as left over.
 bool lock_new_file(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
 
 bool lock_unused_file(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
-bool temporary(const char* name) {
-    return std::strlen(name) == TEMPORARY_LENGTH &&
-           std::strncmp(name, TEMPORARY_PREFIX, sizeof TEMPORARY_PREFIX - 1) == 0;
-}
+using Temporaries = std::map<std::string, std::vector<std::string>>;
 
-// Removes the temporary names that killed saves left in the folder: a kill between
-// the link and the rename leaves one. A name is only removed while it still names
-// the unlocked file that was checked; no save ever renames onto such a name.
-void remove_left_temporaries(int folder_fd) {
+// The temporary names in the folder, by their stem.
+Temporaries temporaries_in(int folder_fd) {
+    Temporaries found;
     const int listing = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
+    if (listing < 0) return found;
     DIR* dir = fdopendir(listing);
     if (dir == nullptr) {
         close(listing);
-        return;
+        return found;
     }
-    const int saved = errno;
     while (const dirent* entry = readdir(dir)) {
-        if (!temporary(entry->d_name)) continue;
-        const int fd = openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        std::string stem = stem_of_temporary(entry->d_name);
+        if (!stem.empty()) found[std::move(stem)].emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return found;
+}
+
+// Removes the temporary names that killed saves of `base` left: a kill while the new
+// file has its temporary name leaves one. A name is only removed while it still
+// names the unlocked file that was checked.
+void remove_left_temporaries(int folder_fd, Temporaries& found, const std::string& base) {
+    const auto of_base = found.find(temporary_stem(base));
+    if (of_base == found.end()) return;
+    const int saved = errno;
+    for (const std::string& name : of_base->second) {
+        const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat opened {};
         struct stat named {};
         if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && lock_unused_file(fd) &&
-            fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+            fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
             named.st_dev == opened.st_dev) {
-            unlinkat(folder_fd, entry->d_name, 0);
+            unlinkat(folder_fd, name.c_str(), 0);
         }
         close(fd);
     }
-    closedir(dir);
+    found.erase(of_base);
     errno = saved;
 }
 
-int open_named_beside(int folder_fd, mode_t mode, std::string& name) {
+int open_named_beside(int folder_fd, const std::string& base, mode_t mode, std::string& name) {
     for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-        name = temporary_name();
+        name = temporary_stem(base) + noise();
         const int fd = openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
+        if (fd < 0) break;
         struct stat opened {};
         struct stat named {};
         // still ours once locked: a cleaner may have taken it in between
@@ -159,9 +276,9 @@ int open_named_beside(int folder_fd, mode_t mode, std::string& name) {
             return fd;
         }
         close(fd);
+        errno = EEXIST;
     }
     name.clear();
-    errno = EEXIST;
     return -1;
 }
 
@@ -169,31 +286,6 @@ int open_named_beside(int folder_fd, mode_t mode, std::string& name) {
 int open_folder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd >= 0 ? fd : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-// A new file in the name's folder, to be renamed over the name once complete.
-bool open_beside(const std::string& name, const std::string& folder, const struct stat* old, bool scan,
-                 FileReplacement& out) {
-    const int folder_fd = open_folder(folder);
-    if (folder_fd < 0) return false;
-    // a new name gets what an ordinary create would give it (umask, default ACL);
-    // a replaced file gets its old mode once its owner is set
-    const mode_t mode = old != nullptr ? 0600 : 0666;
-    FileReplacement r;
-    r.folder_fd = folder_fd;
-    r.target = name;
-    if (scan) remove_left_temporaries(folder_fd);
-    r.fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    r.unnamed = r.fd >= 0;
-    if (r.unnamed) lock_new_file(r.fd);  // nobody else can reach an unnamed file
-    if (r.fd < 0) r.fd = open_named_beside(folder_fd, mode, r.link_name);
-    if (r.fd < 0 || (old != nullptr && !keep_what_it_was(r.fd, *old))) {
-        replace_abandon(r);
-        return false;
-    }
-    r.regular = true;
-    out = std::move(r);
-    return true;
 }
 
 std::string base_of(const std::string& name) {
@@ -207,50 +299,70 @@ std::string folder_of(const std::string& name) {
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
+// The folder of a name, opened, with the temporaries a killed save of its name left
+// removed; the descriptor is the replacement's to close when `owned`.
+using FolderFor = std::function<int(const std::string& folder, const std::string& base, bool& owned)>;
+
+// A new file in the name's folder, to be put under the name once complete. False with
+// the replacement `r` ended; `fatal` when no new file fits, so that nothing else may
+// be tried.
+bool open_beside(const std::string& name, const struct stat* old, const FolderFor& folder_for, FileReplacement& out,
+                 bool& fatal) {
+    FileReplacement r;
+    r.folder_fd = folder_for(folder_of(name), base_of(name), r.owns_folder);
+    if (r.folder_fd < 0) return false;
+    r.target = name;
+    r.replacing = old != nullptr;
+    // a new name gets what an ordinary create would give it (umask, default ACL);
+    // a replaced file gets its old mode once its owner is set
+    const mode_t mode = old != nullptr ? 0600 : 0666;
+    r.fd = openat(r.folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    r.unnamed = r.fd >= 0;
+    if (!r.unnamed && !no_room(errno)) r.fd = open_named_beside(r.folder_fd, base_of(name), mode, r.link_name);
+    fatal = r.fd < 0 && no_room(errno);
+    if (r.fd < 0 || (old != nullptr && !keep_what_it_was(r.fd, *old, name))) {
+        replace_abandon(r);
+        return false;
+    }
+    out = std::move(r);
+    return true;
+}
+
 // A rename is only lasting once its folder is on disk; a folder opened for its path
 // alone cannot be synced.
 bool sync_folder_of(int folder_fd) { return fsync(folder_fd) == 0 || errno == EBADF || errno == EINVAL; }
 
-// Gives an unnamed file a name in its folder: straight under the target's name when
-// there was none, else under a temporary one that is then renamed over it.
-bool link_unnamed(FileReplacement& r, const std::string& base, bool replacing) {
+bool link_unnamed_as(const FileReplacement& r, const std::string& name) {
     char proc_path[64];
     std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", r.fd);
-    const auto link_as = [&](const std::string& name) {
-        if (linkat(AT_FDCWD, proc_path, r.folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno == EEXIST) return false;
-        return linkat(r.fd, "", r.folder_fd, name.c_str(), AT_EMPTY_PATH) == 0;
-    };
-    if (!replacing && link_as(base)) return true;
-    if (!replacing && errno != EEXIST) return false;
-    for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-        r.link_name = temporary_name();
-        if (link_as(r.link_name)) return true;
-        if (errno != EEXIST) break;
-    }
-    r.link_name.clear();
-    return false;
+    if (linkat(AT_FDCWD, proc_path, r.folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST || no_room(errno)) return false;
+    return linkat(r.fd, "", r.folder_fd, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// The folder is synced here unless the caller syncs it once for several names.
-bool put_under_name(FileReplacement& r, bool sync_folder) {
+// Puts a complete new file under its name: an unnamed one straight under it when the
+// name is free, else under a temporary name, locked, that is then renamed over it.
+bool put_under_name(FileReplacement& r) {
     const std::string base = base_of(r.target);
     if (r.unnamed) {
-        struct stat info {};
-        const bool replacing = fstatat(r.folder_fd, base.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!link_unnamed(r, base, replacing)) return false;
+        if (!r.replacing && link_unnamed_as(r, base)) return true;
+        if (!r.replacing && errno != EEXIST) return false;
+        lock_new_file(r.fd);
+        for (int attempt = 0; attempt < NAME_TRIES && r.link_name.empty(); ++attempt) {
+            const std::string name = temporary_stem(base) + noise();
+            if (link_unnamed_as(r, name)) r.link_name = name;
+            else if (errno != EEXIST) return false;
+        }
+        if (r.link_name.empty()) return false;
     }
-    // empty when linked straight under its name; that new name needs the folder's sync too
-    if (!r.link_name.empty()) {
-        if (renameat(r.folder_fd, r.link_name.c_str(), r.folder_fd, base.c_str()) != 0) return false;
-        r.link_name.clear();
-    }
-    return !sync_folder || sync_folder_of(r.folder_fd);
+    if (renameat(r.folder_fd, r.link_name.c_str(), r.folder_fd, base.c_str()) != 0) return false;
+    r.link_name.clear();
+    return true;
 }
 
-// Opens `name` for a new whole file; `scan` clears the folder's left temporary names
-// first.
-bool begin(const std::string& name, bool scan, FileReplacement& out) {
+// Opens `name` for a new whole file: beside it where it is a regular file of one
+// name, or a new name; else, or where no new file can have all it was, in place.
+bool begin(const std::string& name, const FolderFor& folder_for, FileReplacement& out) {
     out = FileReplacement{};
     if (name.empty()) {
         errno = ENOENT;
@@ -268,59 +380,101 @@ bool begin(const std::string& name, bool scan, FileReplacement& out) {
         errno = EISDIR;
         return false;
     }
-    if (open_beside(name, folder_of(name), exists ? &old : nullptr, scan, out)) return true;
-    // no new file can be made beside it with all it was: write it in place
+    bool fatal = false;
+    if (open_beside(name, exists ? &old : nullptr, folder_for, out, fatal)) return true;
+    if (fatal) return false;
+    // no new file can be made beside it with all it was (a read-only or sticky folder,
+    // an owner that cannot be given, attributes that cannot be copied): in place
     return open_in_place(name, out);
 }
 
-// Writes the bytes of a file made beside its name. Where it runs out of room, it is
-// dropped for the name itself, to be written by write_in_place. Nothing is done to a
-// file written in place: its old bytes stay until its turn comes.
-bool write_beside(FileReplacement& r, const void* bytes, std::size_t count) {
-    if (r.in_place || write_all(r.fd, bytes, count)) return true;
-    if (!no_room(errno)) return false;
-    // room for the new bytes over the old ones, if not beside them
-    const std::string name = r.target;
-    replace_abandon(r);
-    return open_in_place(name, r);
-}
-
-// Written over rather than truncated first, so that a file no larger than before
-// needs no free room in place.
+// The whole new size is reserved in the file before its first byte is written, so
+// that a disk without room for it changes nothing. Where the file system reserves
+// nothing, the part past the old end is written first, and cut off again should it
+// not fit. Then the rest, then the file is cut to its new length.
 bool write_in_place(FileReplacement& r, const void* bytes, std::size_t count) {
-    if (!write_all(r.fd, bytes, count)) return false;
-    return !r.regular || (ftruncate(r.fd, static_cast<off_t>(count)) == 0 && fsync(r.fd) == 0);
+    if (!r.regular) return write_all(r.fd, bytes, count);  // a device takes its bytes as they come
+    const auto* at = static_cast<const std::uint8_t*>(bytes);
+    const auto length = static_cast<off_t>(count);
+    std::size_t head = count;
+    if (count > 0 && fallocate(r.fd, FALLOC_FL_KEEP_SIZE, 0, length) != 0) {
+        if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return false;
+        if (length > r.old_size) {
+            head = static_cast<std::size_t>(r.old_size);
+            if (!write_all(r.fd, at + head, count - head, r.old_size)) {
+                // the old length back: only the part past it was written
+                const int error = errno;
+                while (ftruncate(r.fd, r.old_size) != 0 && errno == EINTR) {
+                }
+                errno = error;
+                return false;
+            }
+        }
+    }
+    if (!write_all(r.fd, at, head, 0)) return false;
+    return length >= r.old_size || ftruncate(r.fd, length) == 0;
 }
 
-// After write_beside and, for a file beside its name, its sync: puts the file under
-// its name and closes it.
-bool finish_written(FileReplacement& r, const void* bytes, std::size_t count, bool sync_folder) {
-    bool ok = r.in_place ? write_in_place(r, bytes, count) : put_under_name(r, sync_folder);
-    if (ok) {
-        ok = close(r.fd) == 0 || errno == EINTR;
-        r.fd = -1;  // closed, whatever close said
-    }
+// Closes a file whose bytes are in place, keeping what close says.
+bool close_written(FileReplacement& r) {
+    const bool ok = close(r.fd) == 0 || errno == EINTR;
+    r.fd = -1;  // closed, whatever close said
+    if (ok) r.created = false;
     return ok;
 }
 
+FolderFor folder_scanned_once() {
+    return [](const std::string& folder, const std::string& base, bool& owned) {
+        const int fd = open_folder(folder);
+        if (fd >= 0) {
+            Temporaries found = temporaries_in(fd);
+            remove_left_temporaries(fd, found, base);
+        }
+        owned = true;
+        return fd;
+    };
+}
 }  // namespace
 
-bool replace_begin(const std::string& name, FileReplacement& out) { return begin(name, true, out); }
+std::string temporary_stem(const std::string& base) {
+    const std::size_t mark = sizeof TEMPORARY_MARK - 1;
+    if (1 + base.size() + mark + NOISE_LENGTH <= LONGEST_NAME) return "." + base + TEMPORARY_MARK;
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const char c : base) hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211u;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    // ".", the kept start, "~", the hash, the mark and the noise
+    std::size_t keep = LONGEST_NAME - 1 - 1 - 16 - mark - NOISE_LENGTH;
+    while (keep > 0 && (static_cast<std::uint8_t>(base[keep]) & 0xC0) == 0x80) --keep;  // whole UTF-8 characters
+    return "." + base.substr(0, keep) + "~" + hex + TEMPORARY_MARK;
+}
+
+bool replace_begin(const std::string& name, FileReplacement& out) { return begin(name, folder_scanned_once(), out); }
 
 void replace_abandon(FileReplacement& r) {
+    if (r.created && r.fd >= 0) {
+        const int saved = errno;
+        remove_created(r);
+        errno = saved;
+    }
     close_quietly(r.fd);
     if (!r.link_name.empty() && r.folder_fd >= 0) {
         const int saved = errno;
         unlinkat(r.folder_fd, r.link_name.c_str(), 0);
         errno = saved;
     }
-    close_quietly(r.folder_fd);
+    if (r.owns_folder) close_quietly(r.folder_fd);
     r = FileReplacement{};
 }
 
 bool replace_finish(FileReplacement& r, const void* bytes, std::size_t count) {
-    const bool ok =
-        write_beside(r, bytes, count) && (r.in_place || fsync(r.fd) == 0) && finish_written(r, bytes, count, true);
+    bool ok = false;
+    if (r.in_place) {
+        ok = write_in_place(r, bytes, count) && (!r.regular || fsync(r.fd) == 0) && close_written(r);
+    } else {
+        ok = write_all(r.fd, bytes, count) && fsync(r.fd) == 0 && put_under_name(r) && close_written(r) &&
+             sync_folder_of(r.folder_fd);
+    }
     replace_abandon(r);
     return ok;
 }
@@ -330,80 +484,106 @@ bool write_whole_file(const std::string& name, const void* bytes, std::size_t co
     return replace_begin(name, r) && replace_finish(r, bytes, count);
 }
 
-namespace {
-// Files open at once in a batch, each with its folder: well inside the usual limit of
-// 1024 descriptors.
-constexpr std::size_t BATCH_FILES = 256;
+FileBatch::FileBatch(bool durable) : durable_(durable) {}
 
-// The files' folders, each once, in the order they first come.
-std::vector<std::string> folders_of(const std::vector<WholeFile>& files, std::size_t from, std::size_t to) {
-    std::vector<std::string> folders;
-    std::set<std::string> seen;
-    for (std::size_t k = from; k < to; ++k) {
-        std::string folder = folder_of(files[k].name);
-        if (seen.insert(folder).second) folders.push_back(std::move(folder));
+FileBatch::~FileBatch() { close_quietly(open_folder_fd_); }
+
+// One folder open at a time: a batch writes a folder's files together, and a folder
+// a file keeps the descriptors few.
+int FileBatch::folder_fd(const std::string& folder) {
+    if (open_folder_fd_ >= 0 && open_folder_ == folder) return open_folder_fd_;
+    close_quietly(open_folder_fd_);
+    open_folder_fd_ = open_folder(folder);
+    open_folder_ = folder;
+    if (open_folder_fd_ >= 0 && !folders_.contains(folder)) {
+        folders_[folder].temporaries = temporaries_in(open_folder_fd_);
     }
-    return folders;
+    return open_folder_fd_;
 }
 
-// Writes files [from, to) as write_whole_file would, but syncs the disk and each
-// folder once for them all. Returns the first that is not whole, or `to`.
-std::size_t write_batch(const std::vector<WholeFile>& files, std::size_t from, std::size_t to) {
-    std::vector<FileReplacement> open_files(to - from);
-    std::size_t end = to;  // the files from here on stay as they were
+bool FileBatch::write(const std::string& name, const void* bytes, std::size_t count) {
+    FileReplacement r;
+    const FolderFor folder_for = [this](const std::string& folder, const std::string& base, bool& owned) {
+        owned = false;
+        const int fd = folder_fd(folder);
+        if (fd >= 0) remove_left_temporaries(fd, folders_[folder].temporaries, base);
+        return fd;
+    };
+    if (!begin(name, folder_for, r)) return false;
+    bool ok = false;
+    std::size_t folder = std::string::npos;
+    if (r.in_place) {
+        ok = write_in_place(r, bytes, count) && (!durable_ || !r.regular || fsync(r.fd) == 0) && close_written(r);
+    } else {
+        ok = write_all(r.fd, bytes, count) && put_under_name(r) && close_written(r);
+        const std::string where = folder_of(name);
+        const auto known = std::find(folder_names_.begin(), folder_names_.end(), where);
+        folder = static_cast<std::size_t>(known - folder_names_.begin());
+        if (ok && known == folder_names_.end()) folder_names_.push_back(where);
+    }
+    replace_abandon(r);
+    if (ok) written_.push_back({name, folder});
+    return ok;
+}
+
+std::size_t FileBatch::finish() {
+    if (!durable_) return written();
+    const auto first_in = [this](const std::function<bool(const Written&)>& in) {
+        for (std::size_t k = 0; k < written_.size(); ++k) {
+            if (in(written_[k])) return k;
+        }
+        return written_.size();
+    };
+    // One sync of each file system takes every new file to the disk at once. Only
+    // when it fails is each file synced on its own, to name the one that failed.
+    std::map<dev_t, int> sync_error;  // of each file system
+    std::vector<dev_t> device_of(folder_names_.size());
+    std::vector<int> folder_fds(folder_names_.size(), -1);
+    std::size_t failed = written_.size();
     int error = 0;
-    const auto fail = [&](std::size_t k) {
-        if (k < end) {
-            end = k;
-            error = errno;
+    const auto fail = [&](std::size_t k, int why) {
+        if (k < failed) {
+            failed = k;
+            error = why;
         }
     };
-    for (std::size_t k = from; k < end; ++k) {
-        FileReplacement& r = open_files[k - from];
-        if (!begin(files[k].name, false, r) || !write_beside(r, files[k].bytes, files[k].count)) fail(k);
-    }
-    // One sync of each file system takes every new file to the disk at once; each
-    // file's own fsync then has little left to do but still reports its own errors.
-    std::set<dev_t> synced;
-    for (std::size_t k = from; k < end; ++k) {
-        FileReplacement& r = open_files[k - from];
+    for (std::size_t f = 0; f < folder_names_.size(); ++f) {
+        folder_fds[f] = open_folder(folder_names_[f]);
         struct stat info {};
-        if (!r.in_place && fstat(r.fd, &info) == 0 && synced.insert(info.st_dev).second) syncfs(r.fd);
-    }
-    for (std::size_t k = from; k < end; ++k) {
-        FileReplacement& r = open_files[k - from];
-        if (!r.in_place && fsync(r.fd) != 0) fail(k);
-    }
-    for (std::size_t k = from; k < end; ++k) {
-        if (!finish_written(open_files[k - from], files[k].bytes, files[k].count, false)) fail(k);
-    }
-    for (FileReplacement& r : open_files) replace_abandon(r);
-    const std::size_t named = end;
-    for (const std::string& folder : folders_of(files, from, named)) {
-        int fd = open_folder(folder);
-        if (fd < 0 || !sync_folder_of(fd)) {
-            for (std::size_t k = from; k < named; ++k) {
-                if (folder_of(files[k].name) == folder) fail(k);
-            }
+        if (folder_fds[f] < 0 || fstat(folder_fds[f], &info) != 0) {
+            fail(first_in([f](const Written& w) { return w.folder == f; }), errno);
+            continue;
         }
-        close_quietly(fd);
+        device_of[f] = info.st_dev;
+        if (!sync_error.contains(info.st_dev)) sync_error[info.st_dev] = syncfs(folder_fds[f]) == 0 ? 0 : errno;
+    }
+    for (const auto& [device, why] : sync_error) {
+        if (why == 0) continue;
+        const auto on_device = [&](const Written& w) { return w.folder < device_of.size() && device_of[w.folder] == device; };
+        std::size_t first = written_.size();
+        for (std::size_t k = 0; k < written_.size() && first == written_.size(); ++k) {
+            if (!on_device(written_[k])) continue;
+            int fd = open(written_[k].name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 || fsync(fd) != 0) first = k;
+            close_quietly(fd);
+        }
+        if (first < written_.size()) fail(first, errno);
+        else fail(first_in(on_device), why);  // the file system failed, though no file said so
+    }
+    for (std::size_t f = 0; f < folder_names_.size(); ++f) {
+        if (folder_fds[f] >= 0 && !sync_folder_of(folder_fds[f])) {
+            fail(first_in([f](const Written& w) { return w.folder == f; }), errno);
+        }
+        close_quietly(folder_fds[f]);
     }
     errno = error;
-    return end;
+    return failed;
 }
-}  // namespace
 
-std::size_t write_whole_files(const std::vector<WholeFile>& files) {
-    // what killed saves left is cleared once a folder, before any new file is made
-    for (const std::string& folder : folders_of(files, 0, files.size())) {
-        int fd = open_folder(folder);
-        if (fd >= 0) remove_left_temporaries(fd);
-        close_quietly(fd);
+std::size_t write_whole_files(const std::vector<WholeFile>& files, bool durable) {
+    FileBatch batch(durable);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (!batch.write(files[k].name, files[k].bytes, files[k].count)) return k;
     }
-    for (std::size_t from = 0; from < files.size(); from += BATCH_FILES) {
-        const std::size_t to = std::min(files.size(), from + BATCH_FILES);
-        const std::size_t end = write_batch(files, from, to);
-        if (end < to) return end;
-    }
-    return files.size();
+    return batch.finish();
 }
