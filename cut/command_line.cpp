@@ -120,6 +120,8 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
     std::string max_outputs, max_bytes;
     app.add_option("--max-outputs", max_outputs, "plan at most N outputs (default 100000)");
     app.add_option("--max-bytes", max_bytes, "plan at most this many bytes of outputs, as in 2G (default 1G)");
+    bool sync = false;
+    app.add_flag("--sync", sync, "bring every output to the disk before exiting");
     app.fallthrough();
     std::string input;  // the file an allocation failure is about
 
@@ -268,11 +270,13 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
             throw Failure(option, "holds for a whole cut list: give it to run, before the list", EXIT_USAGE);
         }
     }
+    if (in_cut_list && sync) throw Failure("--sync", "holds for a whole cut list: give it to run, before the list", EXIT_USAGE);
     if (!in_cut_list) {
         PlanLimits limits;
         if (!max_outputs.empty()) limits.outputs = amount_in("--max-outputs", max_outputs, false);
         if (!max_bytes.empty()) limits.bytes = amount_in("--max-bytes", max_bytes, true);
         set_plan_limits(limits);
+        set_durable_outputs(sync);
     }
     // --strict holds for the command, and for every line of a cut list it runs
     const bool outer_strict = strict_now();
