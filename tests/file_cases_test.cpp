@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "formats/pcx_writer.h"
+#include "support/refused_calls.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -402,10 +404,10 @@ TEST(ScriptFile, AFolderAFifoOrAnUnreadableScriptExitsTwoWithOneLine) {
 // The ground under a save: a full disk, a file of the user's whose name looks like a
 // temporary, an ACL and an attribute. Each case is set up in a folder "work" (a
 // small disk of its own where the case says), then written by the editor and, apart,
-// by kelmosa-cut, wherever the case applies to it.
+// by kelmosa-cut with and without --sync, wherever the case applies to it.
 namespace ground {
 
-enum class Tool { editor, cutter };
+enum class Tool { editor, cutter, cutter_sync };
 constexpr int NO_DISK = -1;
 constexpr int PAGE = 4096;
 
@@ -519,11 +521,13 @@ void fill(const Work& work, int free_pages) {
 
 RunResult run_tool(const ScratchDir& dir, const GroundCase& c, Tool tool, const Account* account) {
     if (tool == Tool::editor) return run_as(dir, ground_script(c.save), account, {"--dir", "work"});
-    if (account == nullptr) return run_cutter(dir, c.cut);
+    std::vector<std::string> args = c.cut;
+    if (tool == Tool::cutter_sync) args.insert(args.begin(), "--sync");
+    if (account == nullptr) return run_cutter(dir, args);
     const pid_t child = fork();
     if (child == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(account->gid) != 0 || setuid(account->uid) != 0) _exit(125);
-        _exit(run_cutter(dir, c.cut).status);
+        _exit(run_cutter(dir, args).status);
     }
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
@@ -675,9 +679,9 @@ TEST_P(GroundCases, NothingIsLostAndTheUsersFilesStay) {
     const std::string twin_saved = twin != nullptr ? twin : "";
     if (c.free_pages != NO_DISK) unsetenv("KELMOSA_TWIN");
     ASSERT_GT(sprite().size(), std::size_t{PAGE}) << "the sprite must need a page more than the old file";
-    for (const Tool tool : {Tool::editor, Tool::cutter}) {
-        if ((tool == Tool::editor && c.save == nullptr) || (tool == Tool::cutter && c.cut.empty())) continue;
-        SCOPED_TRACE(tool == Tool::editor ? "the editor" : "kelmosa-cut");
+    for (const Tool tool : {Tool::editor, Tool::cutter, Tool::cutter_sync}) {
+        if ((tool == Tool::editor && c.save == nullptr) || (tool != Tool::editor && c.cut.empty())) continue;
+        SCOPED_TRACE(tool == Tool::editor ? "the editor" : tool == Tool::cutter ? "kelmosa-cut" : "kelmosa-cut --sync");
         ScratchDir dir;
         chmod(dir.path.c_str(), 0777);
         dir.write("pic.pcx", picture(320, 200));
@@ -710,5 +714,28 @@ TEST_P(GroundCases, NothingIsLostAndTheUsersFilesStay) {
 
 INSTANTIATE_TEST_SUITE_P(Table, GroundCases, ::testing::ValuesIn(ground_cases()),
                          [](const ::testing::TestParamInfo<GroundCase>& info) { return info.param.name; });
+
+// --sync: the outputs are whole either way, and a disk that cannot take them is one
+// line naming the first output not on it, with status 1.
+TEST(CutterSync, ASyncThatFailsNamesTheFirstOutputNotOnTheDisk) {
+    for (const bool refused : {false, true}) {
+        ScratchDir dir;
+        dir.write("pic.pcx", picture(320, 200));
+        const pid_t child = fork();
+        if (child == 0) {
+            if (refused && !refuse_in_this_process(false, {{__NR_syncfs, EIO}, {__NR_fsync, EIO}})) _exit(77);
+            _exit(run_cutter(dir, {"--sync", "grid", "pic.pcx", "--cell", "160x100", "-o", "t/{i}.raw"}).status);
+        }
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        if (status == 77) GTEST_SKIP() << "cannot install a seccomp filter here";
+        const std::vector<std::uint8_t> err = dir.read(".stderr");
+        EXPECT_EQ(status, refused ? 1 : 0);
+        EXPECT_EQ(std::string(err.begin(), err.end()),
+                  refused ? "kelmosa-cut: t/0.raw: cannot bring it to the disk: Input/output error\n" : "");
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(dir.read("t/" + std::to_string(i) + ".raw").size(), 16000u) << i;
+    }
+}
 }  // namespace ground
 }  // namespace

@@ -402,3 +402,41 @@ TEST(FileReplaceBatch, WritesMoreFilesThanItHoldsOpenAtOnce) {
     EXPECT_EQ(entries(dir.path), 600u);
 }
 }  // namespace
+
+namespace {
+// A durable batch checks what its one sync of the file system says. Where it fails,
+// each file is synced on its own to find the first that failed, and the batch names
+// that one, or its first file when no file says so; without durable, nothing is
+// synced and nothing can fail there.
+TEST(FileReplaceBatch, ADurableBatchNamesTheFirstFileThatDidNotReachTheDisk) {
+    const struct {
+        const char* name;
+        std::vector<RefusedCall> refused;
+        bool durable;
+        std::size_t on_disk;
+    } cases[] = {
+        {"synced", {}, true, 3},
+        {"not_asked_to_sync", {{__NR_syncfs, EIO}, {__NR_fsync, EIO}}, false, 3},
+        {"the_file_system_fails_but_no_file_does", {{__NR_syncfs, EIO}}, true, 0},
+        {"the_file_system_and_each_file_fail", {{__NR_syncfs, EIO}, {__NR_fsync, EIO}}, true, 0},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const int result = in_child([&] { return refuse_in_this_process(false, c.refused); },
+                                    [&] {
+                                        const Bytes bytes = {1, 2, 3};
+                                        std::vector<WholeFile> files;
+                                        for (const char* name : {"a.spr", "b.spr", "c.spr"}) {
+                                            files.push_back({dir.file(name), bytes.data(), bytes.size()});
+                                        }
+                                        errno = 0;
+                                        const std::size_t on_disk = write_whole_files(files, c.durable);
+                                        if (on_disk != c.on_disk) return 1;
+                                        return on_disk == files.size() || errno == EIO ? 0 : 2;
+                                    });
+        if (result == 77) GTEST_SKIP() << "cannot install a seccomp filter here";
+        EXPECT_EQ(result, 0) << c.name << " (1: not the file expected named, 2: not the error)";
+        EXPECT_EQ(names_in(dir.path), (std::set<std::string>{"a.spr", "b.spr", "c.spr"})) << c.name;
+    }
+}
+}  // namespace

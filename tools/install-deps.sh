@@ -9,7 +9,7 @@ set -euo pipefail
 
 # Every use builds the program, so each needs `run` and its own packages.
 run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev scdoc)
-test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick pngcheck)
+test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick pngcheck acl attr)
 package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 # libxtst-dev: bench/key_latency; libdeflate-dev: bench/png_encode; python3-*: bench/cut_batch.sh
 ci=(libbenchmark-dev libxtst-dev libdeflate-dev python3-pil python3-numpy python3-scipy clang libclang-rt-dev)

@@ -197,7 +197,8 @@ bool keep_attributes(const std::string& old_name, int fd) {
 }
 
 // Gives the new file the old one's owner, group, attributes and mode, and checks that
-// they took: a setgid bit can be dropped silently. The mode comes last: with an ACL,
+// they took: a setgid bit can be dropped silently. A chown that does not fail has
+// given both. The mode comes last: with an ACL,
 // its group bits are the ACL's mask, which a mode set first would widen the group to.
 bool keep_what_it_was(int fd, const struct stat& old, const std::string& old_name) {
     struct stat now {};
@@ -205,10 +206,10 @@ bool keep_what_it_was(int fd, const struct stat& old, const std::string& old_nam
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
-    if (!keep_attributes(old_name, fd)) return false;
-    if (fchmod(fd, old.st_mode & PERMISSION_BITS) != 0 || fstat(fd, &now) != 0) return false;
-    return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
-           (now.st_mode & PERMISSION_BITS) == (old.st_mode & PERMISSION_BITS);
+    if (!keep_attributes(old_name, fd) || fchmod(fd, old.st_mode & PERMISSION_BITS) != 0) return false;
+    // only the set-ID bits can be dropped without an error
+    if ((old.st_mode & (S_ISUID | S_ISGID)) == 0) return true;
+    return fstat(fd, &now) == 0 && (now.st_mode & PERMISSION_BITS) == (old.st_mode & PERMISSION_BITS);
 }
 
 // A file under a temporary name is locked for as long as it has that name, so that a
