@@ -11,8 +11,9 @@ set -euo pipefail
 run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev scdoc)
 test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick pngcheck acl attr)
 package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
-# libxtst-dev: bench/key_latency; libdeflate-dev: bench/png_encode; python3-*: bench/cut_batch.sh
-ci=(libbenchmark-dev libxtst-dev libdeflate-dev python3-pil python3-numpy python3-scipy clang libclang-rt-dev)
+# libxtst-dev: bench/key_latency; libdeflate-dev: bench/png_encode; python3-*: bench/cut_batch.sh;
+# strace: bench/cut_syscalls.sh
+ci=(libbenchmark-dev libxtst-dev libdeflate-dev python3-pil python3-numpy python3-scipy clang libclang-rt-dev strace)
 # the browser build (tools/web.sh), and the browser its page is tested in
 web=(cmake ninja-build python3 emscripten nodejs chromium)
 

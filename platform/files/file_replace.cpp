@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <set>
 
@@ -36,16 +37,24 @@ const char TEMPORARY_MARK[] = ".kelmosa-";
 constexpr std::size_t NOISE_LENGTH = 6;
 const char NOISE_ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
+// Not secret, only unlikely to clash: the O_EXCL and link retries handle a clash. One
+// seed a process, so that a name costs no system call.
 std::string noise() {
-    static std::uint64_t made = 0;
-    std::uint8_t bytes[NOISE_LENGTH] = {};
-    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        // not secret, only unlikely to clash; the O_EXCL and link retries handle a clash
-        const auto seed = (static_cast<std::uint64_t>(getpid()) << 20 ^ ++made) * 0x9E3779B97F4A7C15u;
-        for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<std::uint8_t>(seed >> (8 * i));
-    }
+    static std::uint64_t state = [] {
+        std::uint64_t seed = 0;
+        if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+            seed = static_cast<std::uint64_t>(getpid()) << 32 ^ static_cast<std::uint64_t>(time(nullptr));
+        }
+        return seed | 1;
+    }();
+    state ^= state >> 12;  // xorshift64*
+    state ^= state << 25;
+    state ^= state >> 27;
+    std::uint64_t bits = state * 0x2545F4914F6CDD1Du;
     std::string out;
-    for (const std::uint8_t b : bytes) out += NOISE_ALPHABET[b % (sizeof NOISE_ALPHABET - 1)];
+    for (std::size_t i = 0; i < NOISE_LENGTH; ++i, bits /= sizeof NOISE_ALPHABET - 1) {
+        out += NOISE_ALPHABET[bits % (sizeof NOISE_ALPHABET - 1)];
+    }
     return out;
 }
 
@@ -173,40 +182,47 @@ bool attribute_value(const char* path, int fd, const std::string& key, std::vect
     return false;
 }
 
-// Gives the new file the old one's extended attributes, and only those: an ACL the
-// folder's default gave the new file goes, as the old file had none. A value the new
-// file already holds (a security label) is left as it is.
-bool keep_attributes(const std::string& old_name, int fd) {
-    std::vector<std::string> old_keys;
-    std::vector<std::string> new_keys;
-    if (!attribute_names(old_name.c_str(), -1, old_keys) || !attribute_names(nullptr, fd, new_keys)) return false;
-    for (const std::string& key : new_keys) {
-        if (std::find(old_keys.begin(), old_keys.end(), key) == old_keys.end() &&
-            fremovexattr(fd, key.c_str()) != 0 && errno != ENODATA) {
-            return false;
-        }
-    }
+const char ACCESS_ACL[] = "system.posix_acl_access";
+
+// Whether a new file in the folder is given an ACL from the folder's default one;
+// `known` keeps the answer for a folder's next file (-1 while not asked).
+bool gives_acl(int folder_fd, int* known) {
+    if (known != nullptr && *known >= 0) return *known == 1;
+    const bool gives = fgetxattr(folder_fd, "system.posix_acl_default", nullptr, 0) >= 0 || errno == EBADF;
+    if (known != nullptr) *known = gives ? 1 : 0;
+    return gives;
+}
+
+// Gives the new file the old one's extended attributes: an ACL that the folder's
+// default gave the new file goes, where the old file had none. A security label the
+// new file already holds as the old one did is left as it is.
+bool keep_attributes(const std::string& old_name, int fd, bool acl_given) {
+    std::vector<std::string> keys;
+    if (!attribute_names(old_name.c_str(), -1, keys)) return false;
     std::vector<char> value;
     std::vector<char> now;
-    for (const std::string& key : old_keys) {
+    for (const std::string& key : keys) {
         if (!attribute_value(old_name.c_str(), -1, key, value)) return false;
-        if (attribute_value(nullptr, fd, key, now) && now == value) continue;
+        if (key.rfind("security.", 0) == 0 && attribute_value(nullptr, fd, key, now) && now == value) continue;
         if (fsetxattr(fd, key.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    if (acl_given && std::find(keys.begin(), keys.end(), ACCESS_ACL) == keys.end()) {
+        return fremovexattr(fd, ACCESS_ACL) == 0 || errno == ENODATA || errno == ENOTSUP;
     }
     return true;
 }
 
-// Gives the new file the old one's owner, group, attributes and mode, and checks that
-// they took: a setgid bit can be dropped silently. A chown that does not fail has
-// given both. The mode comes last: with an ACL,
-// its group bits are the ACL's mask, which a mode set first would widen the group to.
-bool keep_what_it_was(int fd, const struct stat& old, const std::string& old_name) {
+// Gives the new file the old one's owner, group, attributes and mode, and checks what
+// can fail unsaid: a chown that does not fail has given both, but a set-ID bit can be
+// dropped silently. The mode comes after the ACL: with an ACL, the group's bits are
+// its mask, and a mode set alone would widen the group's rights to it.
+bool keep_what_it_was(int fd, const struct stat& old, const std::string& old_name, bool acl_given) {
     struct stat now {};
     if (fstat(fd, &now) != 0) return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
-    if (!keep_attributes(old_name, fd) || fchmod(fd, old.st_mode & PERMISSION_BITS) != 0) return false;
+    if (!keep_attributes(old_name, fd, acl_given) || fchmod(fd, old.st_mode & PERMISSION_BITS) != 0) return false;
     // only the set-ID bits can be dropped without an error
     if ((old.st_mode & (S_ISUID | S_ISGID)) == 0) return true;
     return fstat(fd, &now) == 0 && (now.st_mode & PERMISSION_BITS) == (old.st_mode & PERMISSION_BITS);
@@ -300,9 +316,16 @@ std::string folder_of(const std::string& name) {
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
+// How a replacement may use its folder's descriptor: its own to close when `owned`;
+// `default_acl` keeps what gives_acl found for the folder, where it is kept.
+struct FolderUse {
+    bool owned = false;
+    int* default_acl = nullptr;
+};
+
 // The folder of a name, opened, with the temporaries a killed save of its name left
-// removed; the descriptor is the replacement's to close when `owned`.
-using FolderFor = std::function<int(const std::string& folder, const std::string& base, bool& owned)>;
+// removed.
+using FolderFor = std::function<int(const std::string& folder, const std::string& base, FolderUse& use)>;
 
 // A new file in the name's folder, to be put under the name once complete. False with
 // the replacement `r` ended; `fatal` when no new file fits, so that nothing else may
@@ -310,7 +333,9 @@ using FolderFor = std::function<int(const std::string& folder, const std::string
 bool open_beside(const std::string& name, const struct stat* old, const FolderFor& folder_for, FileReplacement& out,
                  bool& fatal) {
     FileReplacement r;
-    r.folder_fd = folder_for(folder_of(name), base_of(name), r.owns_folder);
+    FolderUse use;
+    r.folder_fd = folder_for(folder_of(name), base_of(name), use);
+    r.owns_folder = use.owned;
     if (r.folder_fd < 0) return false;
     r.target = name;
     r.replacing = old != nullptr;
@@ -321,7 +346,8 @@ bool open_beside(const std::string& name, const struct stat* old, const FolderFo
     r.unnamed = r.fd >= 0;
     if (!r.unnamed && !no_room(errno)) r.fd = open_named_beside(r.folder_fd, base_of(name), mode, r.link_name);
     fatal = r.fd < 0 && no_room(errno);
-    if (r.fd < 0 || (old != nullptr && !keep_what_it_was(r.fd, *old, name))) {
+    if (r.fd < 0 ||
+        (old != nullptr && !keep_what_it_was(r.fd, *old, name, gives_acl(r.folder_fd, use.default_acl)))) {
         replace_abandon(r);
         return false;
     }
@@ -425,13 +451,13 @@ bool close_written(FileReplacement& r) {
 }
 
 FolderFor folder_scanned_once() {
-    return [](const std::string& folder, const std::string& base, bool& owned) {
+    return [](const std::string& folder, const std::string& base, FolderUse& use) {
         const int fd = open_folder(folder);
         if (fd >= 0) {
             Temporaries found = temporaries_in(fd);
             remove_left_temporaries(fd, found, base);
         }
-        owned = true;
+        use.owned = true;
         return fd;
     };
 }
@@ -504,10 +530,13 @@ int FileBatch::folder_fd(const std::string& folder) {
 
 bool FileBatch::write(const std::string& name, const void* bytes, std::size_t count) {
     FileReplacement r;
-    const FolderFor folder_for = [this](const std::string& folder, const std::string& base, bool& owned) {
-        owned = false;
+    const FolderFor folder_for = [this](const std::string& folder, const std::string& base, FolderUse& use) {
         const int fd = folder_fd(folder);
-        if (fd >= 0) remove_left_temporaries(fd, folders_[folder].temporaries, base);
+        if (fd >= 0) {
+            Folder& known = folders_[folder];
+            remove_left_temporaries(fd, known.temporaries, base);
+            use.default_acl = &known.default_acl;
+        }
         return fd;
     };
     if (!begin(name, folder_for, r)) return false;

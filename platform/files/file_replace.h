@@ -75,6 +75,7 @@ public:
 private:
     struct Folder {
         std::map<std::string, std::vector<std::string>> temporaries;  // left, by the name they stand for
+        int default_acl = -1;  // whether new files get an ACL from the folder; -1: not asked
     };
     struct Written {
         std::string name;
