@@ -140,18 +140,16 @@ void remove_created(const FileReplacement& r) {
     }
 }
 
-// The names of a file's extended attributes, through its name or its descriptor.
-// A file system without them has none.
-bool attribute_names(const char* path, int fd, std::vector<std::string>& out) {
+// The names of a file's extended attributes. A file system without them has none.
+bool attribute_names(const char* path, std::vector<std::string>& out) {
     out.clear();
     std::vector<char> list;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = path != nullptr ? llistxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+        const ssize_t size = llistxattr(path, nullptr, 0);
         if (size < 0) return errno == ENOTSUP;
         if (size == 0) return true;
         list.resize(static_cast<std::size_t>(size));
-        const ssize_t got = path != nullptr ? llistxattr(path, list.data(), list.size())
-                                            : flistxattr(fd, list.data(), list.size());
+        const ssize_t got = llistxattr(path, list.data(), list.size());
         if (got < 0 && errno == ERANGE) continue;  // grew in between
         if (got < 0) return false;
         for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
@@ -198,7 +196,7 @@ bool gives_acl(int folder_fd, int* known) {
 // new file already holds as the old one did is left as it is.
 bool keep_attributes(const std::string& old_name, int fd, bool acl_given) {
     std::vector<std::string> keys;
-    if (!attribute_names(old_name.c_str(), -1, keys)) return false;
+    if (!attribute_names(old_name.c_str(), keys)) return false;
     std::vector<char> value;
     std::vector<char> now;
     for (const std::string& key : keys) {
