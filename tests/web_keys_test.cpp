@@ -1,6 +1,6 @@
 // The browser's key events as PC scan codes: positions, the layout's letters, E0h
-// prefixes, repeats, F12 kept for shots, release on blur, and the tracker's
-// refreshes: taps held for a refresh, Shift+arrow steps.
+// prefixes, repeats, F12 kept for shots, which presses stay the browser's, release
+// on blur, and the tracker's refreshes: taps held for a refresh, Shift+arrow steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +34,7 @@ TEST_P(WebKeyTable, SendsTheMakeThenTheBreak) {
     Frames frames;
     const WebKeyboard::Result down = keys.key(c.code, c.key, true, false, frames.next());
     EXPECT_EQ(down.action, WebKeyboard::Action::post);
-    EXPECT_TRUE(web_key_taken(c.code, c.key, false, false));
+    EXPECT_TRUE(web_key_taken(c.code, c.key, false, false, false));
     EXPECT_EQ(down.bytes, c.make);
     EXPECT_EQ(keys.key(c.code, c.key, false, false, frames.next()).bytes, c.brk);
 }
@@ -85,15 +85,44 @@ TEST(WebKeyboard, F12IsAShotOncePerPressAndNeverReachesTheMachine) {
     EXPECT_TRUE(keys.release_all(SECOND).empty());
 }
 
-TEST(WebKeyboard, KeysTheProgramNeverReadsStayTheBrowsersUnlessWithCtrlOrAlt) {
+TEST(WebKeyboard, KeysTheProgramNeverReadsStayTheBrowsers) {
     WebKeyboard keys;
     for (const char* code : {"F5", "F11", "PrintScreen", "Pause", "AudioVolumeUp"}) {
         EXPECT_EQ(keys.key(code, code, true, false, 0).action, WebKeyboard::Action::none) << code;
-        EXPECT_FALSE(web_key_taken(code, code, false, false)) << code;
-        EXPECT_TRUE(web_key_taken(code, code, true, false)) << code;
-        EXPECT_TRUE(web_key_taken(code, code, false, true)) << code;
+        EXPECT_FALSE(web_key_taken(code, code, false, false, false)) << code;
     }
-    EXPECT_TRUE(web_key_taken("F12", "F12", false, false));
+}
+
+// Which presses are the page's and which the browser's, whatever the key.
+TEST(WebKeyboard, CtrlMetaAndAltArrowsAreTheBrowsersTheProgramsKeysThePages) {
+    struct Row {
+        const char* name;
+        const char* code;
+        const char* key;
+        bool ctrl, alt, meta;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"Alt+X quits the program", "KeyX", "x", false, true, false, true},
+        {"Alt itself", "AltLeft", "Alt", false, true, false, true},
+        {"Alt+Enter", "Enter", "Enter", false, true, false, true},
+        {"a letter", "KeyL", "l", false, false, false, true},
+        {"F1", "F1", "F1", false, false, false, true},
+        {"F12, the shot", "F12", "F12", false, false, false, true},
+        {"Alt+Left: back", "ArrowLeft", "ArrowLeft", false, true, false, false},
+        {"Alt+Right: forward", "ArrowRight", "ArrowRight", false, true, false, false},
+        {"Ctrl+R: reload", "KeyR", "r", true, false, false, false},
+        {"Ctrl+L: the address bar", "KeyL", "l", true, false, false, false},
+        {"Ctrl+F: find", "KeyF", "f", true, false, false, false},
+        {"Ctrl++: zoom", "Equal", "+", true, false, false, false},
+        {"Ctrl itself", "ControlLeft", "Control", true, false, false, false},
+        {"Ctrl+Alt+X", "KeyX", "x", true, true, false, false},
+        {"Meta+L", "KeyL", "l", false, false, true, false},
+        {"F5: reload", "F5", "F5", false, false, false, false},
+        {"Alt+F5", "F5", "F5", false, true, false, false},
+        {"a plain Left stays the program's", "ArrowLeft", "ArrowLeft", false, false, false, true},
+    };
+    for (const Row& r : rows) EXPECT_EQ(web_key_taken(r.code, r.key, r.ctrl, r.alt, r.meta), r.taken) << r.name;
 }
 
 TEST(WebKeyboard, AnUpWithoutItsDownSendsNothing) {

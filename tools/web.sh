@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds KELMOSA for the browser with Debian's emscripten into build-web/ and serves
-# the page on http://127.0.0.1:8080/kelmosa.html.
+# the page on http://127.0.0.1:8080/.
 #   --port N      serve on port N instead
 #   --build-only  build, then stop
 set -euo pipefail
@@ -32,5 +32,5 @@ emcmake cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELMOS
 cmake --build "$build"
 
 [ "$serve" -eq 1 ] || exit 0
-echo "KELMOSA: http://127.0.0.1:$port/kelmosa.html (Ctrl+C stops the server)"
+echo "KELMOSA: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
 cd "$build/page" && exec python3 -m http.server --bind 127.0.0.1 "$port"

@@ -36,3 +36,5 @@ set_target_properties(kelmosa_web PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
   LINK_DEPENDS "${KELMOSA_ART_OUTPUTS}")
 configure_file(${CMAKE_SOURCE_DIR}/platform/web/kelmosa.html ${CMAKE_BINARY_DIR}/page/kelmosa.html COPYONLY)
+# The folder's own address opens the page.
+configure_file(${CMAKE_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/page/index.html COPYONLY)

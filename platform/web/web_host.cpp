@@ -133,9 +133,14 @@ private:
         const std::size_t length = std::strlen(event->key);
         const bool typed = type == EMSCRIPTEN_EVENT_KEYDOWN && plain && length == 1 && event->key[0] >= ' ' &&
                            event->key[0] <= '~';
+        const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+        const bool taken = web_key_taken(event->code, event->key, event->ctrlKey, event->altKey, event->metaKey);
+        // A press that is the browser's never reaches the program; every key's up
+        // does, so that nothing stays down.
+        if (down && !taken) return false;
         WebHost& host = *static_cast<WebHost*>(self);
-        host.events_.push_back({event->code, event->key, type == EMSCRIPTEN_EVENT_KEYDOWN, typed, event->repeat != 0});
-        return web_key_taken(event->code, event->key, event->ctrlKey, event->altKey);
+        host.events_.push_back({event->code, event->key, down, typed, event->repeat != 0});
+        return taken;
     }
 
     // In order with the keys: what went down before the blur is let go after it.

@@ -142,9 +142,11 @@ bool web_pc_key_for(const std::string& code, const std::string& key, PcKey& pc) 
     return true;
 }
 
-bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, bool alt) {
+bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, bool alt, bool meta) {
+    if (ctrl || meta) return false;
+    if (alt && (code == "ArrowLeft" || code == "ArrowRight")) return false;
     PcKey pc;
-    return ctrl || alt || code == "F12" || web_pc_key_for(code, key, pc);
+    return code == "F12" || web_pc_key_for(code, key, pc);
 }
 
 WebKeyboard::Result WebKeyboard::key(const std::string& code, const std::string& key, bool down, bool repeat,

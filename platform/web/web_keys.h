@@ -14,9 +14,11 @@
 // False for keys the PC keyboard has no single code for.
 bool web_pc_key_for(const std::string& code, const std::string& key, PcKey& pc);
 
-// Whether the browser's own use of a key is kept back while the canvas has focus:
-// every key the program gets, F12, and anything with Ctrl or Alt.
-bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, bool alt);
+// Whether a key press is the page's while the canvas has focus (the program gets it
+// and the browser does not): every key the program gets, and F12. Anything with
+// Ctrl or Meta stays the browser's, and so do Alt+Left and Alt+Right (back and
+// forward); the program reads neither.
+bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, bool alt, bool meta);
 
 // What a browser key event means, by the shared tracker: scan-code bytes for the
 // keyboard controller, a shot (F12, which the machine never sees), or nothing.

@@ -17,6 +17,20 @@ const WAIT = 20000;                    // the longest any step may take, in mill
 const HOLD = 100;                      // a key held as a person holds it
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
+// Answers the page's requests from its folder, as tools/web.sh's server does (a
+// folder's address gives its index.html), after `delay` milliseconds for the files
+// that `slow` matches; each address asked for goes into `requests`.
+function serve(target, requests, { slow = /^$/, delay = 0 } = {}) {
+  return target.route("**/*", async (route) => {
+    const url = new URL(route.request().url());
+    requests.push(url.href);
+    const file = path.join(pageDir, path.basename(url.pathname) || "index.html");
+    if (url.origin !== ORIGIN || !fs.existsSync(file)) return route.abort();
+    if (slow.test(url.pathname)) await new Promise((done) => setTimeout(done, delay));
+    return route.fulfill({ body: fs.readFileSync(file), contentType: TYPES[path.extname(file)] });
+  });
+}
+
 const reference = (name) => readPng(fs.readFileSync(path.join(referenceDir, name)));
 
 // Where two 320x200 images first differ, each given as a colour per pixel; null when
@@ -40,20 +54,33 @@ test("a whole session on the page", async (t) => {
   const requests = [];
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
-  await page.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    requests.push(url.href);
-    const file = path.join(pageDir, path.basename(url.pathname));
-    if (url.origin !== ORIGIN || !fs.existsSync(file)) return route.abort();
-    return route.fulfill({ body: fs.readFileSync(file), contentType: TYPES[path.extname(file)] });
+  await serve(page, requests);
+  // Every key press the page saw, and whether the page kept it from the browser.
+  await page.addInitScript(() => {
+    window.keysSeen = [];
+    window.addEventListener("keydown", (e) => window.keysSeen.push({ key: e.key, ctrl: e.ctrlKey, alt: e.altKey,
+                                                                     kept: e.defaultPrevented }));
   });
 
   const trace = () => page.evaluate(() => Module.page.trace.slice());
   // the page's trace stays in the work folder, for a look after a failure
+  let lastTrace = [];
   t.after(async () => {
-    fs.writeFileSync(path.join(workDir, "page-trace.txt"), (await trace()).join("\n") + "\n");
+    if (!page.isClosed()) lastTrace = await trace();
+    fs.writeFileSync(path.join(workDir, "page-trace.txt"), lastTrace.join("\n") + "\n");
     await browser.close();
   });
+  // The line beside the picture, and the log's last line.
+  const saidOnPage = async (text) => {
+    try {
+      await page.waitForFunction((want) => document.getElementById("message").textContent === want &&
+        document.getElementById("log").lastElementChild?.textContent === want, text, { timeout: WAIT });
+    } catch (error) {
+      throw new Error(`the page never said "${text}"; it says "${await page.locator("#message").textContent()}"`);
+    }
+  };
+  // Whether the last press of `key` was the page's, or left to the browser.
+  const keptLast = async (key) => page.evaluate((k) => window.keysSeen.filter((e) => e.key === k).at(-1)?.kept, key);
   // Waits for a line of the trace from line `from` on; a timeout tells what came.
   const traceHas = async (pattern, from = 0) => {
     try {
@@ -127,8 +154,10 @@ test("a whole session on the page", async (t) => {
     await page.goto(`${ORIGIN}/kelmosa.html?trace`);
     await traceHas(/ frame 1$/);
     assert.equal(await page.evaluate(() => audio), null);
+    await page.waitForSelector("#loading", { state: "hidden", timeout: WAIT });
     const { name, shot, rgba } = await shotWithFrame();
     assert.equal(name, "kelmosa-001.png");
+    await saidOnPage("screenshot saved as /kelmosa/kelmosa-001.png");
     assert.equal(firstDifference(frameColour(rgba), shotColours(shot)), null, "the canvas against the shot");
     // the picture's upper part stays while the title's sprites come and go below it
     assert.equal(firstDifference(shotColours(shot), shotColours(reference("title.png")), [0, 140]), null);
@@ -159,14 +188,24 @@ test("a whole session on the page", async (t) => {
     assert.ok(!(await trace()).some((line) => / mode 03h$/.test(line)), "the taps ended the program");
   });
 
-  await t.test("typing the sample sheet's name at L loads it", async () => {
+  await t.test("a missing name at L says why on the page; the sample sheet's name loads it", async () => {
     let start = await traceLength();
+    await hold("l");
+    await traceHas(/ text \d+ \d+ "File to read : "$/, start);
+    await page.keyboard.type("nosuch.pcx");
+    start = await traceLength();
+    await page.keyboard.press("Enter");
+    await traceHas(/ open nosuch\.pcx missing$/, start);
+    await saidOnPage("cannot open nosuch.pcx: No such file or directory");
+    await traceHas(/ text 2 \d+ "X:/, await traceLength());
+    start = await traceLength();
     await hold("l");
     await traceHas(/ text \d+ \d+ "File to read : "$/, start);
     await page.keyboard.type("sheet.pcx");
     start = await traceLength();
     await page.keyboard.press("Enter");
     await traceHas(/ open sheet\.pcx ok$/, start);
+    await saidOnPage("opened sheet.pcx");
     const sheet = reference("sheet.png");
     for (let tries = 0; firstDifference(frameColour(await frame()), shotColours(sheet)) !== null; ++tries) {
       assert.ok(tries < 100, "the canvas never showed the sheet as the native build does");
@@ -233,6 +272,9 @@ test("a whole session on the page", async (t) => {
       for (let x = 0; x < box.w; ++x) want[4 + y * box.w + x] = clear.pixels[(box.y1 - 1 + y) * 320 + box.x1 - 1 + x];
     }
     assert.deepEqual(saved, want, "cut.spr against the native build's picture under the box");
+    // the shot of the preview came after it
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#log li")].slice(-2).map((li) => li.textContent)),
+      [`saved cut.spr (${box.w}x${box.h}, ${want.length} bytes) in /kelmosa`, "screenshot saved as /kelmosa/kelmosa-003.png"]);
     // the folder's list offers the same file
     const again = page.waitForEvent("download", { timeout: WAIT });
     await page.locator("#files a", { hasText: "cut.spr" }).click();
@@ -250,17 +292,47 @@ test("a whole session on the page", async (t) => {
     const files = await page.locator("#files").textContent();
     assert.match(files, /cut\.spr 4?\d+ bytes/);
     assert.match(files, /kelmosa-003\.png/);
+    // S again, to a folder that is not there: the page says why
+    await traceHas(/ text 2 \d+ "X1:/, (await traceLength()) - 1);
+    let at = await traceLength();
+    await hold("s");
+    await traceHas(/ text \d+ \d+ "File to save : "$/, at);
+    await page.keyboard.type("nodir/x.spr");
+    at = await traceLength();
+    await page.keyboard.press("Enter");
+    await traceHas(/ create nodir\/x\.spr failed$/, at);
+    await saidOnPage("cannot save nodir/x.spr: No such file or directory");
   });
 
-  await t.test("Open picture… copies a file in, and L opens it by name in any case", async () => {
+  await t.test("Open picture… copies a file in under a name the prompt takes, and L opens it", async () => {
     // back in box mode after the preview, then Esc to point mode
     await traceHas(/ text 2 \d+ "X1:/, (await traceLength()) - 1);
     let start = await traceLength();
     await hold("Escape");
     await traceHas(/ text 2 \d+ "X:/, start);
+    assert.match(await page.locator("#picker").getAttribute("accept"), /\.pcx/);
     const yard = fs.readFileSync(path.join(referenceDir, "yard.pcx"));
-    await page.locator("#picker").setInputFiles({ name: "MyYard.PCX", mimeType: "image/x-pcx", buffer: yard });
-    assert.match(await page.locator("#files").textContent(), /MyYard\.PCX/);
+    // one word of lower-case ASCII, the ending kept, a number on a clash
+    const uploads = [
+      ["My Yard.PCX", "my_yard.pcx"],
+      ["my yard.pcx", "my_yard_2.pcx"],
+      ["Café  Über.pcx", "cafe_uber.pcx"],
+      ["sheet.pcx", "sheet_2.pcx"],
+    ];
+    for (const [given, stored] of uploads) {
+      await page.locator("#picker").setInputFiles({ name: given, mimeType: "image/x-pcx", buffer: yard });
+      await saidOnPage(`added as ${stored}: press L and type ${stored}`);
+    }
+    const listed = await page.locator("#files").textContent();
+    for (const [, stored] of uploads) assert.match(listed, new RegExp(stored.replace(".", "\\.")));
+    // a file that is no picture is added, and says so
+    await page.locator("#picker").setInputFiles({ name: "notes.txt", mimeType: "text/plain", buffer: Buffer.from("hello") });
+    await saidOnPage("added as notes.txt, but it is no picture KELMOSA opens: it shows PCX pictures of 256 colours");
+    const sixteen = Buffer.from(yard);
+    sixteen[3] = 4;
+    sixteen[65] = 1;
+    await page.locator("#picker").setInputFiles({ name: "old.pcx", mimeType: "image/x-pcx", buffer: sixteen });
+    await saidOnPage("added as old.pcx, but it is a PCX of 16 colours: KELMOSA shows PCX pictures of 256 colours");
     // a file dropped on the page is copied in as well
     const dropped = await page.evaluateHandle((bytes) => {
       const transfer = new DataTransfer();
@@ -270,14 +342,16 @@ test("a whole session on the page", async (t) => {
     await page.dispatchEvent("main", "drop", { dataTransfer: dropped });
     await page.waitForFunction(() => /dropped\.spr 6 bytes/.test(document.getElementById("files").textContent),
       null, { timeout: WAIT });
+    await saidOnPage("added as dropped.spr: a 2x1 sprite");
     await page.locator("#screen").focus();
     start = await traceLength();
     await hold("l");
     await traceHas(/ text \d+ \d+ "File to read : "$/, start);
-    await page.keyboard.type("myyard.pcx");
+    await page.keyboard.type("my_yard.pcx");
     start = await traceLength();
     await page.keyboard.press("Enter");
-    await traceHas(/ open myyard\.pcx ok$/, start);
+    await traceHas(/ open my_yard\.pcx ok$/, start);
+    await saidOnPage("opened my_yard.pcx");
     // keys reach point mode again once its status line is back
     await traceHas(/ palette$/, start);
     await traceHas(/ text 2 \d+ "X:/, (await traceLength()) - 1);
@@ -301,6 +375,18 @@ test("a whole session on the page", async (t) => {
     // a few frames on, no step more
     for (let frames = 0; frames < 4; ++frames) await traceHas(/ frame \d+$/, await traceLength());
     assert.equal(await position(), `X:${x - 2} Y:${y}`);
+  });
+
+  await t.test("Ctrl combinations stay the browser's, and never reach the program", async () => {
+    const start = await traceLength();
+    for (const combination of ["Control+l", "Control+f", "Control+Equal"]) {
+      await page.keyboard.press(combination);
+      await page.locator("#screen").focus();  // a find bar may have taken it
+    }
+    for (let frames = 0; frames < 4; ++frames) await traceHas(/ frame \d+$/, await traceLength());
+    assert.ok(!(await trace()).slice(start).some((line) => /File to read/.test(line)), "Ctrl+L opened the prompt");
+    for (const key of ["l", "f", "="]) assert.equal(await keptLast(key), false, `Ctrl+${key} was kept from the browser`);
+    assert.equal(await keptLast("ArrowLeft"), true, "the program's Left was left to the browser");
   });
 
   await t.test("the picture losing the keys lets go of every key held", async () => {
@@ -333,6 +419,7 @@ test("a whole session on the page", async (t) => {
     for (const row of rows) assert.equal(row.length, 80);
     assert.ok(rows.some((row) => row.includes("Thanks for using!!")), text);
     assert.ok(rows.some((row) => row.includes("KELMOSA")), text);
+    assert.equal(await keptLast("x"), true, "Alt+X was left to the browser");
   });
 
   await t.test("nothing was asked of any other host, and the page threw nothing", () => {
@@ -340,5 +427,86 @@ test("a whole session on the page", async (t) => {
     const names = [...new Set(requests.map((r) => new URL(r).pathname))].sort();
     assert.deepEqual(names, ["/kelmosa.html", "/kelmosa.js", "/kelmosa.wasm"]);
     for (const r of requests) assert.equal(new URL(r).origin, ORIGIN);
+  });
+
+  await t.test("leaving the page asks first while the folder holds the user's files", async () => {
+    lastTrace = await trace();
+    const asked = new Promise((resolve) => page.once("dialog", (dialog) => {
+      resolve(dialog.type());
+      dialog.accept();
+    }));
+    await page.close({ runBeforeUnload: true });
+    assert.equal(await asked, "beforeunload");
+  });
+});
+
+test("a phone's screen, the folder's address, a slow link, and the page opened from disk", async (t) => {
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
+  t.after(() => browser.close());
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.addInitScript(() => {
+    window.keysSeen = [];
+    window.addEventListener("keydown", (e) => window.keysSeen.push({ key: e.key, kept: e.defaultPrevented }));
+  });
+  await serve(page, [], { slow: /\.wasm$/, delay: 1500 });
+  // The canvas in CSS pixels, its backing store, and the file list's top.
+  const geometry = () => page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const box = canvas.getBoundingClientRect();
+    return { box: box.toJSON(), width: canvas.width, height: canvas.height, ratio: devicePixelRatio,
+             filesTop: document.querySelector("aside").getBoundingClientRect().top };
+  });
+
+  await t.test("/ opens the page, which says it is loading until the first frame", async () => {
+    await page.goto(`${ORIGIN}/`);
+    await page.waitForURL(/\/kelmosa\.html$/, { timeout: WAIT });
+    assert.equal(await page.locator("#loading").textContent(), "Loading KELMOSA…");
+    assert.ok(await page.locator("#loading").isVisible(), "no loading line while the program loads");
+    await page.waitForSelector("#loading", { state: "hidden", timeout: WAIT });
+    assert.deepEqual(errors, []);
+  });
+
+  await t.test("on a narrow screen the picture comes first, whole, at the screen's own pixels", async () => {
+    const g = await geometry();
+    assert.ok(g.box.x >= 0 && g.box.right <= 390 && g.box.bottom <= 844, `the picture at ${JSON.stringify(g.box)}`);
+    assert.ok(g.box.width >= 300, `a picture ${g.box.width} wide`);
+    assert.ok(g.filesTop >= g.box.bottom - 1, `the files start at ${g.filesTop}, above the picture's foot`);
+    assert.equal(g.width, Math.round(g.box.width * g.ratio), "the canvas is stretched by the browser");
+    assert.equal(g.height, Math.round(g.box.height * g.ratio), "the canvas is stretched by the browser");
+  });
+
+  await t.test("at 800x600 the picture stands beside the files, at the screen's own pixels", async () => {
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.waitForFunction(() => document.querySelector("aside").getBoundingClientRect().top < 1, null,
+      { timeout: WAIT });
+    const g = await geometry();
+    assert.ok(g.box.x >= 0 && g.box.right <= 800 && g.box.bottom <= 600, `the picture at ${JSON.stringify(g.box)}`);
+    assert.ok(g.box.width > 400, `a picture ${g.box.width} wide`);
+    assert.equal(g.width, Math.round(g.box.width * g.ratio), "the canvas is stretched by the browser");
+    assert.equal(g.height, Math.round(g.box.height * g.ratio), "the canvas is stretched by the browser");
+  });
+
+  await t.test("Alt+Right stays the browser's; nothing the user added, so leaving asks nothing", async () => {
+    await page.locator("#screen").focus();
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.up("Alt");
+    assert.equal(await page.evaluate(() => window.keysSeen.filter((e) => e.key === "ArrowRight").at(-1).kept), false);
+    let asked = false;
+    page.on("dialog", (dialog) => { asked = true; dialog.accept(); });
+    const closed = new Promise((resolve) => page.once("close", resolve));
+    await page.close({ runBeforeUnload: true });
+    await closed;
+    assert.equal(asked, false);
+  });
+
+  await t.test("opened from disk, the page says how to serve it", async () => {
+    const fromDisk = await context.newPage();
+    await fromDisk.goto(`file://${path.resolve(pageDir, "kelmosa.html")}`);
+    assert.match(await fromDisk.locator("#loading").textContent(), /must come from a web server.*tools\/web\.sh/);
+    assert.ok(await fromDisk.locator("#loading").isVisible());
   });
 });
