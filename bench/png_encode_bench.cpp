@@ -1,12 +1,16 @@
 // Encoding indexed PNGs in memory: 16x16 and 64x64 tiles and a whole 4096x4096
 // picture, of a sprite sheet (flat background, shaded blobs) and of a noisy picture
 // (smooth shapes under dither), by KELMOSA's writer, by libpng at level 6 (the
-// writer it replaced) and by libdeflate at level 1 over the same rows. Each reports
-// its bytes a picture; compare the ratios, not the times.
+// writer it replaced) and by libdeflate at level 1 over the same rows; then zlib's
+// own settings over the same rows: level, strategy (0 default, 1 filtered, 2 Huffman
+// only, 3 runs only) and window bits, the memory level following the window. Each
+// reports its bytes a picture; compare the ratios, not the times.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -140,8 +144,45 @@ void BM_png_encode(benchmark::State& state, int content, Writer writer) {
     libdeflate_free_compressor(compressor);
     state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
 }
+// The image data alone, deflated by zlib with the settings in the arguments.
+void BM_zlib_settings(benchmark::State& state, int content) {
+    const int side = static_cast<int>(state.range(0));
+    const int level = static_cast<int>(state.range(1)), strategy = static_cast<int>(state.range(2));
+    const int window_bits = static_cast<int>(state.range(3));
+    const std::vector<Bytes> pictures = tiles(content, side);
+    Bytes rows, deflated;
+    std::size_t i = 0, bytes = 0, count = 0;
+    for (auto _ : state) {
+        const Bytes& p = pictures[i++ % pictures.size()];
+        rows.resize(std::size_t(side) * (side + 1));
+        for (int y = 0; y < side; ++y) {
+            rows[std::size_t(y) * (side + 1)] = 0;
+            std::memcpy(&rows[std::size_t(y) * (side + 1) + 1], &p[std::size_t(y) * side], side);
+        }
+        z_stream stream{};
+        deflateInit2(&stream, level, Z_DEFLATED, window_bits, std::max(1, window_bits - 7), strategy);
+        deflated.resize(deflateBound(&stream, rows.size()));
+        stream.next_in = rows.data();
+        stream.avail_in = static_cast<uInt>(rows.size());
+        stream.next_out = deflated.data();
+        stream.avail_out = static_cast<uInt>(deflated.size());
+        deflate(&stream, Z_FINISH);
+        bytes += stream.total_out;
+        ++count;
+        deflateEnd(&stream);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
+}
+
+void zlib_settings(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"side", "level", "strategy", "window"})->Unit(benchmark::kMicrosecond);
+    b->ArgsProduct({{16, 64}, {1, 6, 9}, {0, 1, 2, 3}, {9, 12, 15}});
+    b->ArgsProduct({{SIDE}, {1, 6, 9}, {0, 1, 2, 3}, {15}});
+}
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_zlib_settings, sheet, 0)->Apply(zlib_settings);
+BENCHMARK_CAPTURE(BM_zlib_settings, noisy, 1)->Apply(zlib_settings);
 BENCHMARK_CAPTURE(BM_png_encode, sheet_ours, 0, ours)->Arg(16)->Arg(64)->Arg(SIDE)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_png_encode, sheet_libpng6, 0, libpng)->Arg(16)->Arg(64)->Arg(SIDE)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_png_encode, sheet_libdeflate1, 0, libdeflate)
