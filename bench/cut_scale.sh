@@ -49,10 +49,20 @@ PY
 printf 'detect dots.png --merge 1 -o d/{i}.spr\n' > "$work/detect.txt"
 printf 'grid sheet.png --cell 16x16 -o t/{i}.spr\n' > "$work/grid.txt"
 
-# one run: "wall cpu kilobytes", or "stopped"
+# one run: "wall cpu kilobytes", or "stopped". "LIMIT" stands for raising the limit
+# on outputs, dropped for a kelmosa-cut that has none.
 run_once() {
   local cutter=$1 folder=$2
   shift 2
+  local words=()
+  for word in "$@"; do
+    if [ "$word" = LIMIT ]; then
+      "$cutter" --help | grep -q -- --max-outputs && words+=(--max-outputs 1000000)
+    else
+      words+=("$word")
+    fi
+  done
+  set -- "${words[@]}"
   local out
   if out=$(cd "$folder" && /usr/bin/time -f '%e %U %S %M' timeout 60 "$cutter" "$@" 2>&1 >/dev/null); then
     tail -n 1 <<<"$out" | awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }'
@@ -92,7 +102,7 @@ row() {
   done
 }
 
-row detect-plan --max-outputs 1000000 run detect.txt --check
-row detect --max-outputs 1000000 detect dots.png --merge 1 -o 'd/{i}.spr'
+row detect-plan LIMIT run detect.txt --check
+row detect LIMIT detect dots.png --merge 1 -o 'd/{i}.spr'
 row grid-plan run grid.txt --check
 row grid grid sheet.png --cell 16x16 -o 't/{i}.spr'
