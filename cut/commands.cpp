@@ -59,25 +59,50 @@ Picture cut_region(const Picture& from, const Region& r) {
 }
 
 // A sprite or raw output is cut straight into its bytes: a box of a gigabyte is held once.
-void plan_region(const char* command, const Source& source, const Picture& from, const Region& r,
-                 const std::string& out) {
+Bytes region_bytes(const Picture& from, const Region& r, const std::string& out, const EncodeOptions& options) {
     const auto w = static_cast<std::int16_t>(r.w);
     const auto h = static_cast<std::int16_t>(r.h);
-    const std::uint64_t pixels = cutout_bytes(w, h);
-    check_room(command, 1, pixels);
+    const std::uint32_t pixels = cutout_bytes(w, h);
     const OutputKind kind = output_kind(out);
     if (kind == OutputKind::sprite || kind == OutputKind::raw) {
         const std::size_t head = kind == OutputKind::sprite ? SPRITE_SIZE_BYTES : 0;
         Bytes bytes(head + pixels);
         if (kind == OutputKind::sprite) put_sprite_size(w, h, bytes.data());
         if (pixels > 0) cut_box(from.pixels.data(), from.width, from.height, r.left, r.top, w, h, bytes.data() + head);
-        plan_output(out, std::move(bytes), pixels);
-        return;
+        return bytes;
     }
+    return encode_picture(out, cut_region(from, r), options, w, h);
+}
+
+// The bytes a plan counts for an output of `pixels`: a sprite's its header too.
+std::uint64_t counted_bytes(const std::string& out, std::uint64_t pixels) {
+    return pixels + (output_kind(out) == OutputKind::sprite ? SPRITE_SIZE_BYTES : 0);
+}
+
+// A command whose outputs hold as many pixels as its picture, or more, plans boxes
+// and keeps the picture until they are written; a few small cuts are made at once,
+// so that the picture need not be held.
+bool hold_picture(const Picture& from, std::uint64_t pixels) { return pixels >= from.pixels.size(); }
+
+void plan_region(const char* command, const Source& source, const std::shared_ptr<const Picture>& from,
+                 const Region& r, const std::string& out, bool later) {
+    const auto w = static_cast<std::int16_t>(r.w);
+    const auto h = static_cast<std::int16_t>(r.h);
+    const std::uint32_t pixels = cutout_bytes(w, h);
+    const std::uint64_t counted = counted_bytes(out, pixels);
+    check_room(command, 1, counted);
+    check_encodable(out, pixels > 0 ? r.w : 0, pixels > 0 ? r.h : 0, from->has_palette, w, h);
     EncodeOptions options;
     options.transparent = source.transparent;
-    const Picture piece = cut_region(from, r);
-    plan_output(out, encode_picture(out, piece, options, w, h), pixels);
+    if (later) {
+        plan_output_later(out, [from, r, out, options] { return region_bytes(*from, r, out, options); }, counted);
+    } else {
+        plan_output(out, region_bytes(*from, r, out, options), counted);
+    }
+}
+
+std::uint64_t box_pixels(const Region& r) {
+    return cutout_bytes(static_cast<std::int16_t>(r.w), static_cast<std::int16_t>(r.h));
 }
 
 bool all_background(const Picture& from, const Region& r, int background) {
@@ -102,14 +127,18 @@ void plan_json(const std::string& json, const std::string& source, const std::ve
 
 // One cut per region; the names come from the pattern, and two alike are an error
 // before anything is written.
-void plan_pieces(const char* command, const Source& source, const Picture& from, const std::vector<FoundBox>& boxes,
+void plan_pieces(const char* command, const Source& source, const std::shared_ptr<const Picture>& from,
+                 const std::vector<FoundBox>& boxes,
                  const std::vector<int>& numbers, const std::string& pattern, const std::string& json) {
     std::vector<CutRecord> records;
+    std::uint64_t pixels = 0;
+    for (const FoundBox& b : boxes) pixels += box_pixels(Region{b.x, b.y, b.w, b.h});
+    const bool later = hold_picture(*from, pixels);
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         const FoundBox& b = boxes[k];
         PatternFields fields{base_name(source.path), numbers[k], b.row, b.col, b.x, b.y, b.w, b.h};
         const std::string out = expand_pattern(pattern, fields);
-        plan_region(command, source, from, Region{b.x, b.y, b.w, b.h}, out);
+        plan_region(command, source, from, Region{b.x, b.y, b.w, b.h}, out, later);
         records.push_back({out, b.x, b.y, b.w, b.h, true, b.row, b.col});
     }
     plan_json(json, source.path, records);
@@ -149,17 +178,21 @@ Region region_from_status_line(int x1, int y1, int x2, int y2) {
 void cut_command(const CutOptions& o) {
     output_kind(o.out);
     const Loaded l = load(o.source);
-    plan_region("cut", o.source, l.picture(), o.region, o.out);
+    plan_region("cut", o.source, l.shared, o.region, o.out, hold_picture(l.picture(), box_pixels(o.region)));
 }
 
 void convert_command(const Source& source, const std::string& out) {
     output_kind(out);
     const Loaded l = load(source);
     const Picture& p = l.picture();
-    check_room("convert", 1, std::uint64_t(p.width) * p.height);
+    const std::uint64_t counted = counted_bytes(out, std::uint64_t(p.width) * p.height);
+    check_room("convert", 1, counted);
+    check_encodable(out, p.width, p.height, p.has_palette, static_cast<std::int16_t>(p.width),
+                    static_cast<std::int16_t>(p.height));
     EncodeOptions options;
     options.transparent = source.transparent;
-    plan_output(out, encode_picture(out, p, options), std::uint64_t(p.width) * p.height);
+    const std::shared_ptr<const Picture> whole = l.shared;
+    plan_output_later(out, [whole, out, options] { return encode_picture(out, *whole, options); }, counted);
 }
 
 void grid_command(const GridOptions& o) {
@@ -192,7 +225,7 @@ void grid_command(const GridOptions& o) {
             numbers.push_back(row * columns + col);
         }
     }
-    plan_pieces("grid", o.source, p, boxes, numbers, o.pattern, o.json);
+    plan_pieces("grid", o.source, l.shared, boxes, numbers, o.pattern, o.json);
 }
 
 void detect_command(const DetectOptions& o) {
@@ -205,7 +238,7 @@ void detect_command(const DetectOptions& o) {
     check_room("detect", boxes.size(), 0);
     std::vector<int> numbers(boxes.size());
     for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k);
-    plan_pieces("detect", o.source, p, boxes, numbers, o.pattern, o.json);
+    plan_pieces("detect", o.source, l.shared, boxes, numbers, o.pattern, o.json);
 }
 
 void trim_command(const TrimOptions& o) {
@@ -224,7 +257,7 @@ void trim_command(const TrimOptions& o) {
     }
     // all background: an empty sprite, which only a .spr can hold
     const Region r = x1 < 0 ? Region{0, 0, 0, 0} : Region{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    plan_region("trim", o.source, p, r, o.out);
+    plan_region("trim", o.source, l.shared, r, o.out, hold_picture(p, box_pixels(r)));
     plan_json(o.json, o.source.path, {{o.out, r.left, r.top, r.w, r.h, false, 0, 0}});
 }
 

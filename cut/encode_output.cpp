@@ -24,6 +24,17 @@ OutputKind output_kind(const std::string& path) {
     throw Failure(path, "the output's name must end in .spr, .png, .pcx or .raw", EXIT_USAGE);
 }
 
+void check_encodable(const std::string& path, int width, int height, bool has_palette, std::int16_t sprite_w,
+                     std::int16_t sprite_h) {
+    const OutputKind kind = output_kind(path);
+    if (kind == OutputKind::sprite || kind == OutputKind::raw) return;
+    if (width < 1 || height < 1) {
+        throw Failure(path, "no pixels to write (" + std::to_string(sprite_w) + "x" + std::to_string(sprite_h) +
+                                "); only a .spr holds an empty box");
+    }
+    if (!has_palette) throw Failure(path, "the input has no palette (a sprite file); give --palette FILE");
+}
+
 Bytes encode_picture(const std::string& path, const Picture& picture, const EncodeOptions& options,
                      std::int16_t sprite_w, std::int16_t sprite_h) {
     const OutputKind kind = output_kind(path);
@@ -34,11 +45,7 @@ Bytes encode_picture(const std::string& path, const Picture& picture, const Enco
         return out;
     }
     if (kind == OutputKind::raw) return picture.pixels;
-    if (picture.width < 1 || picture.height < 1) {
-        throw Failure(path, "no pixels to write (" + std::to_string(sprite_w) + "x" + std::to_string(sprite_h) +
-                                "); only a .spr holds an empty box");
-    }
-    if (!picture.has_palette) throw Failure(path, "the input has no palette (a sprite file); give --palette FILE");
+    check_encodable(path, picture.width, picture.height, picture.has_palette, sprite_w, sprite_h);
     if (kind == OutputKind::png) {
         return indexed_png(picture.width, picture.height, picture.pixels.data(), picture.palette.rgb.data(),
                            options.transparent);

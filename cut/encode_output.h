@@ -18,6 +18,11 @@ struct EncodeOptions {
     int transparent = -1;  // a PNG's tRNS index
 };
 
+// Throws the Failure that encode_picture would for a picture of this size, before
+// any pixel is cut: a PNG or PCX needs pixels and a palette.
+void check_encodable(const std::string& path, int width, int height, bool has_palette, std::int16_t sprite_w,
+                     std::int16_t sprite_h);
+
 // The picture as the file `path` names it. A sprite file of a box with a width or
 // height below 1 holds only those two words, as the editor's save writes it; the
 // other kinds need pixels, and PNG and PCX a palette.

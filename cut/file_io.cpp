@@ -1,11 +1,15 @@
 #include "cut/file_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <cstdio>
+#include <future>
+#include <thread>
 #include <map>
 #include <set>
 #include <utility>
@@ -27,6 +31,8 @@ struct Planned {
     std::string name;      // as the user gave it
     std::string resolved;  // from the folder it was planned in
     Bytes bytes;
+    MakeBytes make;        // or, when set, how its bytes are made
+    std::uint64_t counted = 0;
 };
 std::vector<Planned> planned;
 std::map<std::string, std::size_t> planned_at;  // file key (output_check.h) -> index into planned
@@ -68,7 +74,10 @@ void check_room(const std::string& command, std::size_t outputs, std::uint64_t b
 
 Bytes read_input(const std::string& path) {
     const auto found = planned_at.find(file_key(resolve_path(path)));
-    if (found != planned_at.end()) return planned[found->second].bytes;
+    if (found != planned_at.end()) {
+        const Planned& p = planned[found->second];
+        return p.make ? p.make() : p.bytes;
+    }
     const std::string resolved = resolve_path(path);
     // a FIFO with no writer or a folder must not hold the command up
     const int fd = open_for_reading(resolved.c_str());
@@ -99,7 +108,8 @@ Bytes read_input(const std::string& path) {
     return bytes;
 }
 
-void plan_output(const std::string& path, Bytes bytes, std::uint64_t pixels) {
+namespace {
+void add_planned(const std::string& path, Bytes bytes, MakeBytes make, std::uint64_t counted) {
     const std::string resolved = resolve_path(path);
     const OutputTarget target = check_output(path, resolved);
     const auto found = planned_at.find(target.key);
@@ -117,12 +127,31 @@ void plan_output(const std::string& path, Bytes bytes, std::uint64_t pixels) {
             throw Failure(path, "its folder would be the file of another output (\"" + planned[file->second].name + "\")");
         }
     }
-    const std::uint64_t counted = std::max<std::uint64_t>(bytes.size(), pixels);
     check_room(path, 1, counted);
     planned_folders.insert(target.folders.begin(), target.folders.end());
     planned_at.emplace(target.key, planned.size());
-    planned.push_back({path, resolved, std::move(bytes)});
+    planned.push_back({path, resolved, std::move(bytes), std::move(make), counted});
     planned_bytes += counted;
+}
+}  // namespace
+
+std::string input_stamp(const std::string& path) {
+    const std::string resolved = resolve_path(path);
+    if (planned_at.count(file_key(resolved)) != 0) return {};
+    struct stat st {};
+    if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+void plan_output(const std::string& path, Bytes bytes, std::uint64_t pixels) {
+    const std::uint64_t counted = std::max<std::uint64_t>(bytes.size(), pixels);
+    add_planned(path, std::move(bytes), nullptr, counted);
+}
+
+void plan_output_later(const std::string& path, MakeBytes make, std::uint64_t counted) {
+    add_planned(path, {}, std::move(make), counted);
 }
 
 void plan_printing(std::string text) { planned_printing += text; }
@@ -137,15 +166,92 @@ void forget_planned() {
     planned_printing.clear();
 }
 
+namespace {
+// An output's bytes as its turn comes, or why they could not be made.
+struct Made {
+    Bytes bytes;
+    std::string why;
+};
+
+// Outputs made ahead of the writing: about this many bytes of boxes, or outputs, at once.
+constexpr std::uint64_t BATCH_BYTES = std::uint64_t{32} << 20;
+constexpr std::size_t BATCH_OUTPUTS = 2048;
+
+std::vector<Made> make_batch(const std::vector<Planned>& out, std::size_t from, std::size_t to) {
+    std::vector<Made> made(to - from);
+    const auto make_one = [&](std::size_t k) {
+        const Planned& p = out[from + k];
+        if (!p.make) return;
+        try {
+            made[k].bytes = p.make();
+        } catch (const Failure& f) {
+            made[k].why = f.what();
+        } catch (const std::bad_alloc&) {
+            made[k].why = "not enough memory to make it";
+        } catch (const std::exception& e) {
+            made[k].why = e.what();
+        }
+    };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({4, cores, made.size()});
+    if (threads <= 1) {
+        for (std::size_t k = 0; k < made.size(); ++k) make_one(k);
+        return made;
+    }
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (std::size_t k = t; k < made.size(); k += threads) make_one(k);
+        });
+    }
+    for (std::thread& w : workers) w.join();
+    return made;
+}
+
+std::size_t batch_end(const std::vector<Planned>& out, std::size_t from) {
+    std::uint64_t bytes = 0;
+    std::size_t to = from;
+    while (to < out.size() && to - from < BATCH_OUTPUTS && (to == from || bytes + out[to].counted <= BATCH_BYTES)) {
+        bytes += out[to].counted;
+        ++to;
+    }
+    return to;
+}
+}  // namespace
+
 void write_planned(bool check_only) {
     std::vector<Planned> out = std::move(planned);
     const std::string printing = std::move(planned_printing);
     forget_planned();
     if (check_only) return;
-    std::vector<Output> outputs;
-    outputs.reserve(out.size());
-    for (const Planned& p : out) outputs.push_back({p.resolved, &p.bytes});
-    const WriteFailure failed = write_outputs(outputs, durable_outputs);
+    OutputWriter writer(durable_outputs);
+    // the next batch is made while this one is written, in order
+    std::size_t from = 0;
+    std::size_t to = batch_end(out, from);
+    std::future<std::vector<Made>> next = std::async(std::launch::deferred, make_batch, std::cref(out), from, to);
+    while (from < out.size()) {
+        std::vector<Made> made = next.get();
+        const std::size_t after = batch_end(out, to);
+        if (after > to) next = std::async(std::launch::async, make_batch, std::cref(out), to, after);
+        for (std::size_t k = from; k < to; ++k) {
+            const Planned& p = out[k];
+            Made& m = made[k - from];
+            if (!m.why.empty()) {
+                if (next.valid()) next.wait();
+                throw Failure(p.name, m.why);
+            }
+            const Bytes& bytes = p.make ? m.bytes : p.bytes;
+            const std::string why = writer.write(p.resolved, bytes.data(), bytes.size());
+            if (!why.empty()) {
+                if (next.valid()) next.wait();
+                throw Failure(p.name, why);
+            }
+            Bytes().swap(m.bytes);
+        }
+        from = to;
+        to = after;
+    }
+    const WriteFailure failed = writer.finish();
     if (failed.index < out.size()) throw Failure(out[failed.index].name, failed.why);
     std::fputs(printing.c_str(), stdout);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ std::string resolve_path(const std::string& path);
 // The whole file. An output planned earlier in the same run is read as planned, so a
 // cut list can trim what its earlier lines cut.
 Bytes read_input(const std::string& path);
+// What tells one version of an input on the disk from another without reading it:
+// its device, inode, size and times. "" for a planned output or a file that is not
+// regular, which must be read to be known.
+std::string input_stamp(const std::string& path);
 
 // How much one command, or one cut list, may plan before anything is written.
 struct PlanLimits {
@@ -33,11 +38,17 @@ void check_room(const std::string& command, std::size_t outputs, std::uint64_t b
 // or could not be written (output_check.h). A picture's output counts its `pixels`
 // against the limit on bytes, or its bytes where they are more.
 void plan_output(const std::string& path, Bytes bytes, std::uint64_t pixels = 0);
+// The same for an output whose bytes are made only when its turn to be written comes
+// (or a later line reads it), so that the plan holds a box, not its bytes. `make`
+// may run on another thread, and must have been checked to succeed.
+using MakeBytes = std::function<Bytes()>;
+void plan_output_later(const std::string& path, MakeBytes make, std::uint64_t counted);
 // Text for standard output, printed once the whole plan is written.
 void plan_printing(std::string text);
 // Writes the planned outputs in the order they were planned (through OutputWriter)
-// and forgets them, then prints what was planned for standard output. With
-// `check_only`, forgets them without writing or printing.
+// and forgets them, then prints what was planned for standard output. Bytes made
+// later are made a batch ahead of the writing, on a few threads. With `check_only`,
+// forgets them without writing or printing.
 void write_planned(bool check_only);
 void forget_planned();
 std::size_t planned_count();

@@ -1,5 +1,6 @@
 #include "cut/read_picture.h"
 
+#include <algorithm>
 #include <list>
 #include <new>
 #include <sstream>
@@ -97,11 +98,13 @@ PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame)
 }
 
 namespace {
-// Pictures decoded in this run, the most recently used first, with the file's bytes
-// they came from: a file changed since (an output of an earlier line) is decoded again.
+// Pictures decoded in this run, the most recently used first, with what they came
+// from: the file's stamp on the disk, or the bytes of an output planned earlier. A
+// file changed since is decoded again.
 struct Decoded {
     std::string key;
-    Bytes file;
+    std::string stamp;
+    Bytes file;  // only where there is no stamp
     std::shared_ptr<const Picture> picture;
     std::size_t cost() const { return file.size() + picture->pixels.size() + sizeof(Picture); }
 };
@@ -131,22 +134,27 @@ Picture decode(const std::string& path, const Bytes& file, const ReadOptions& op
 
 std::shared_ptr<const Picture> read_picture(const std::string& path, const ReadOptions& options) {
     try {
-        Bytes file = read_input(path);
         // a file read as before, the same way and as strictly, is decoded (and warned about) once
         std::string key = resolve_path(path) + (options.frame ? "\n1" : "\n0") + (strict_now() ? "1" : "0");
         if (options.palette != nullptr) key.append(options.palette->rgb.begin(), options.palette->rgb.end());
-        for (auto it = decoded.begin(); it != decoded.end(); ++it) {
-            if (it->key != key) continue;
-            if (it->file == file) {
-                decoded.splice(decoded.begin(), decoded, it);
-                return it->picture;
-            }
-            decoded_bytes -= it->cost();
-            decoded.erase(it);
-            break;
+        std::string stamp = input_stamp(path);
+        auto cached = std::find_if(decoded.begin(), decoded.end(), [&](const Decoded& d) { return d.key == key; });
+        if (cached != decoded.end() && !stamp.empty() && cached->stamp == stamp) {
+            decoded.splice(decoded.begin(), decoded, cached);
+            return cached->picture;
+        }
+        Bytes file = read_input(path);
+        if (cached != decoded.end() && stamp.empty() && cached->stamp.empty() && cached->file == file) {
+            decoded.splice(decoded.begin(), decoded, cached);
+            return cached->picture;
+        }
+        if (cached != decoded.end()) {
+            decoded_bytes -= cached->cost();
+            decoded.erase(cached);
         }
         auto picture = std::make_shared<const Picture>(decode(path, file, options));
-        keep_decoded({std::move(key), std::move(file), picture});
+        if (!stamp.empty()) Bytes().swap(file);
+        keep_decoded({std::move(key), std::move(stamp), std::move(file), picture});
         return picture;
     } catch (const std::bad_alloc&) {
         throw Failure(path, "not enough memory to read it");
