@@ -143,14 +143,14 @@ for i in $(seq 0 999); do
 done
 
 # ---- timing ----
-# The wall time of a command in milliseconds, in a fresh empty out/.
-time_ms() {
+# The wall time of a command in microseconds, in a fresh empty out/; bash's own
+# clock, so that no process of the timing's own is counted.
+time_us() {
   rm -rf out && mkdir out
-  local start end
-  start=$(date +%s%N)
+  local start=${EPOCHREALTIME//[!0-9]/}
   "$@" >/dev/null 2>err.txt || { echo "failed: $*" >&2; cat err.txt >&2; exit 1; }
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
+  local end=${EPOCHREALTIME//[!0-9]/}
+  echo $(( end - start ))
 }
 
 # Packs what kelmosa-cut wrote into out/ for the floor to write again.
@@ -178,7 +178,7 @@ run_row() {
   local labels=() commands=()
   while [ $# -gt 0 ]; do labels+=("$1"); commands+=("$2"); shift 2; done
   # a warm-up of each, and a check that each wrote what kelmosa-cut wrote
-  eval "time_ms $ours" > /dev/null
+  eval "time_us $ours" > /dev/null
   local count
   count=$(ls out | wc -l)
   [ "$count" = "$expected" ] || { echo "$name: kelmosa-cut wrote $count files, not $expected" >&2; exit 1; }
@@ -187,7 +187,7 @@ run_row() {
   commands+=("$floor floor.pack")
   local k
   for k in "${!commands[@]}"; do
-    eval "time_ms ${commands[$k]}" > /dev/null
+    eval "time_us ${commands[$k]}" > /dev/null
     count=$(ls out | wc -l)
     [ "$count" = "$expected" ] || { echo "$name: ${labels[$k]} wrote $count files, not $expected" >&2; exit 1; }
   done
@@ -195,19 +195,19 @@ run_row() {
   declare -A times=()
   for round in $(seq "$rounds"); do
     local t_ours
-    t_ours=$(eval "time_ms $ours")
+    t_ours=$(eval "time_us $ours")
     ours_times+=("$t_ours")
     for k in "${!commands[@]}"; do
       local t
-      t=$(eval "time_ms ${commands[$k]}")
+      t=$(eval "time_us ${commands[$k]}")
       times[$k]+="$t:$t_ours "
     done
   done
   local line
-  line=$(printf '%-12s kelmosa-cut %7.3f s' "$name" "$(printf '%s\n' "${ours_times[@]}" | median | awk '{ print $1 / 1000 }')")
+  line=$(printf '%-12s kelmosa-cut %7.3f s' "$name" "$(printf '%s\n' "${ours_times[@]}" | median | awk '{ print $1 / 1000000 }')")
   for k in "${!commands[@]}"; do
     local pairs=${times[$k]} t_median ratios
-    t_median=$(tr ' ' '\n' <<< "$pairs" | grep . | cut -d: -f1 | median | awk '{ print $1 / 1000 }')
+    t_median=$(tr ' ' '\n' <<< "$pairs" | grep . | cut -d: -f1 | median | awk '{ print $1 / 1000000 }')
     if [ "${labels[$k]}" = floor ]; then
       ratios=$(tr ' ' '\n' <<< "$pairs" | grep . | awk -F: '{ print ($1 > 0 ? $2 / $1 : 0) }' | summary)
       line+=$(printf ' | floor %7.3f s, kelmosa-cut/floor %s' "$t_median" "$ratios")

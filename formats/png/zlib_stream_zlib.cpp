@@ -73,14 +73,17 @@ struct Group {
 };
 
 // A group of rows as raw deflate blocks: the last group ends the stream, the others
-// end on a byte boundary with the stream still open.
-void deflate_group(Group& group, bool last, const std::uint8_t* pixels, std::size_t row_size) {
-    Bytes data;
-    filtered_rows(pixels, row_size, group.first, group.count, data);
+// end on a byte boundary with the stream still open. `rows` and `scratch` are the
+// thread's own, kept from group to group, so that only the deflated bytes stay.
+void deflate_group(Group& group, bool last, const std::uint8_t* pixels, std::size_t row_size, Bytes& rows,
+                   Bytes& scratch) {
+    filtered_rows(pixels, row_size, group.first, group.count, rows);
     Deflater deflater(-15, 8, Z_DEFAULT_STRATEGY);
-    deflater.run(data, group.deflated, last ? Z_FINISH : Z_SYNC_FLUSH);
-    group.adler = adler32_z(1, data.data(), data.size());
-    group.length = data.size();
+    scratch.clear();
+    deflater.run(rows, scratch, last ? Z_FINISH : Z_SYNC_FLUSH);
+    group.deflated.assign(scratch.begin(), scratch.end());
+    group.adler = adler32_z(1, rows.data(), rows.size());
+    group.length = rows.size();
 }
 
 void grouped_stream(Bytes& out, const std::uint8_t* pixels, std::size_t row_size, std::size_t rows) {
@@ -95,8 +98,9 @@ void grouped_stream(Bytes& out, const std::uint8_t* pixels, std::size_t row_size
     std::vector<std::exception_ptr> failures(threads);
     auto work = [&](unsigned t) {
         try {
+            Bytes rows, scratch;
             for (std::size_t i = t; i < groups.size(); i += threads) {
-                deflate_group(groups[i], i + 1 == groups.size(), pixels, row_size);
+                deflate_group(groups[i], i + 1 == groups.size(), pixels, row_size, rows, scratch);
             }
         } catch (...) {
             failures[t] = std::current_exception();
