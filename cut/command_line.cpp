@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "cut/commands.h"
+#include "cut/cut_run.h"
 #include "cut/cut_list.h"
 #include "cut/failure.h"
 #include "cut/file_io.h"
@@ -109,145 +110,168 @@ void add_source(CLI::App* sub, Source& source, const char* what, bool palette = 
     if (palette) sub->add_option("--palette", source.palette, "a palette: PCX, PNG, .gpl or JASC .pal");
 }
 
-}  // namespace
-
-void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
-    CLI::App app{"kelmosa-cut: the sprite editor's cuts from the command line", "kelmosa-cut"};
-    app.require_subcommand(1);
-    app.set_version_flag("--version", VERSION);
-    bool strict = false;
-    app.add_flag("--strict", strict, "make every warning an error");
+// What a command line asked for: every command's options, as CLI11 fills them in,
+// and the command it chose, ready to plan into a run.
+struct Asked {
+    bool in_cut_list = false;
+    bool strict = false, sync = false;
     std::string max_outputs, max_bytes;
-    app.add_option("--max-outputs", max_outputs, "plan at most N outputs (default 100000)");
-    app.add_option("--max-bytes", max_bytes, "plan at most this many bytes of outputs, as in 2G (default 1G)");
-    bool sync = false;
-    app.add_flag("--sync", sync, "bring every output to the disk before exiting");
-    app.fallthrough();
-    std::string input;  // the file an allocation failure is about
-
-    std::function<void()> planned;
+    // values checked once the command is known
     std::string box, rect, cell, count, offset, gap, min, background, transparent, partial = "drop";
-
     CutOptions cut;
-    CLI::App* c = app.add_subcommand("cut", "cut one box out of a picture");
-    add_source(c, cut.source, "PICTURE");
-    c->add_option("--box", box, "X1,Y1,X2,Y2 as the editor's status line shows a confirmed box");
-    c->add_option("--rect", rect, "WxH+X+Y in 0-based picture pixels");
-    c->add_option("--transparent", transparent, "mark this index transparent in a PNG");
-    c->add_option("-o", cut.out, "the output: .spr, .png, .pcx or .raw")->required();
-    c->callback([&] {
-        if (box.empty() == rect.empty()) throw Failure("cut", "give one of --box and --rect", EXIT_USAGE);
-        cut.region = box.empty() ? rect_in(rect) : box_in(box);
-        if (!transparent.empty()) cut.source.transparent = index_in("--transparent", transparent);
-        input = cut.source.path;
-        planned = [&] { cut_command(cut); };
-    });
-
     GridOptions grid;
-    CLI::App* g = app.add_subcommand("grid", "cut a picture into cells, left to right, then top to bottom");
-    add_source(g, grid.source, "PICTURE");
-    g->add_option("--cell", cell, "the cells' size, WxH");
-    g->add_option("--count", count, "columns and rows, CxR, dividing the picture evenly");
-    g->add_option("--offset", offset, "where the first cell starts, X,Y");
-    g->add_option("--gap", gap, "the space between cells, X,Y");
-    g->add_flag("--skip-empty", grid.skip_empty, "skip cells that are all background, keeping their numbers");
-    g->add_option("--background", background, "the background index for --skip-empty (default 0)");
-    g->add_option("--partial", partial, "cells cut by the edge: drop, keep or pad")
-        ->check(CLI::IsMember({"drop", "keep", "pad"}));
-    g->add_option("--transparent", transparent, "mark this index transparent in PNGs");
-    g->add_option("-o", grid.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}")
-        ->required();
-    g->add_option("--json", grid.json, "write the cuts as JSON to this file (- for standard output)");
-    g->callback([&] {
-        if (cell.empty() == count.empty()) throw Failure("grid", "give one of --cell and --count", EXIT_USAGE);
-        if (!cell.empty()) std::tie(grid.cell_w, grid.cell_h) = size_in("--cell", cell);
-        if (!count.empty()) std::tie(grid.columns, grid.rows) = size_in("--count", count);
-        if (!offset.empty()) std::tie(grid.offset_x, grid.offset_y) = place_in("--offset", offset);
-        if (!gap.empty()) std::tie(grid.gap_x, grid.gap_y) = place_in("--gap", gap);
-        if (!background.empty()) grid.background = index_in("--background", background);
-        if (!transparent.empty()) grid.source.transparent = index_in("--transparent", transparent);
-        grid.partial = partial;
-        input = grid.source.path;
-        planned = [&] { grid_command(grid); };
-    });
-
     DetectOptions detect;
-    CLI::App* d = app.add_subcommand("detect", "find each sprite on a sheet and cut its bounding box");
-    add_source(d, detect.source, "PICTURE");
-    d->add_option("--background", background, "the background index, or auto: the commonest on the border");
-    d->add_option("--connect", detect.connect, "pixels touching at 4 sides or 8 (with corners)")
-        ->check(CLI::IsMember({4, 8}));
-    d->add_option("--min", min, "drop sprites smaller than WxH");
-    d->add_option("--merge", detect.merge, "join sprites closer than N pixels")->check(CLI::Range(0, 32767));
-    d->add_option("--transparent", transparent, "mark this index transparent in PNGs");
-    d->add_option("-o", detect.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}")
-        ->required();
-    d->add_option("--json", detect.json, "write the cuts as JSON to this file (- for standard output)");
-    d->callback([&] {
-        if (!background.empty() && background != "auto") detect.background = index_in("--background", background);
-        if (!min.empty()) std::tie(detect.min_w, detect.min_h) = size_in("--min", min);
-        if (!transparent.empty()) detect.source.transparent = index_in("--transparent", transparent);
-        input = detect.source.path;
-        planned = [&] { detect_command(detect); };
-    });
-
     TrimOptions trim;
-    CLI::App* t = app.add_subcommand("trim", "cut a sprite down to its pixels that are not background");
-    add_source(t, trim.source, "SPRITE");
-    t->add_option("--background", background, "the background index (default 0)");
-    t->add_option("--transparent", transparent, "mark this index transparent in a PNG");
-    t->add_option("-o", trim.out, "the output: .spr, .png, .pcx or .raw")->required();
-    t->add_option("--json", trim.json, "write the trim's offsets as JSON to this file (- for standard output)");
-    t->callback([&] {
-        if (!background.empty()) trim.background = index_in("--background", background);
-        if (!transparent.empty()) trim.source.transparent = index_in("--transparent", transparent);
-        input = trim.source.path;
-        planned = [&] { trim_command(trim); };
-    });
-
     Source convert;
     std::string convert_out;
-    CLI::App* v = app.add_subcommand("convert", "write a picture as another kind of file");
-    add_source(v, convert, "INPUT");
-    v->add_option("--transparent", transparent, "mark this index transparent in a PNG");
-    v->add_option("-o", convert_out, "the output: .spr, .png, .pcx or .raw")->required();
-    v->callback([&] {
-        if (!transparent.empty()) convert.transparent = index_in("--transparent", transparent);
-        input = convert.path;
-        planned = [&] { convert_command(convert, convert_out); };
-    });
-
     PaletteOptions palette;
-    CLI::App* p = app.add_subcommand("palette", "write a picture's palette");
-    add_source(p, palette.source, "PICTURE", false);
-    p->add_option("--format", palette.format, "jasc, gpl, hex, vga, png or json (default: from the name)")
-        ->check(CLI::IsMember({"jasc", "gpl", "hex", "vga", "png", "json"}));
-    p->add_option("-o", palette.out, "the output file")->required();
-    p->callback([&] {
-        input = palette.source.path;
-        planned = [&] { palette_command(palette); };
-    });
-
     InfoOptions info;
-    CLI::App* i = app.add_subcommand("info", "show what a PCX, PNG or sprite file holds");
-    add_source(i, info.source, "FILE");
-    i->add_flag("--json", info.json, "as JSON");
-    i->callback([&] {
-        input = info.source.path;
-        planned = [&] { info_command(info); };
-    });
-
     std::string cut_list;
     bool check = false;
-    CLI::App* r = app.add_subcommand("run", "run a cut list, one command a line, checked whole before writing");
-    r->add_option("CUTLIST", cut_list, "the cut list")->required();
-    r->add_flag("--check", check, "check every line without writing");
-    r->callback([&] {
-        if (in_cut_list) throw Failure("run", "a cut list cannot run another", EXIT_USAGE);
-        input = cut_list;
-        planned = [&] { run_cut_list(cut_list, check); };
-    });
+    std::string input;  // the file an allocation failure is about
+    std::function<void(CutRun&)> planned;
+};
 
+void define_cut(CLI::App& c, Asked& a) {
+    add_source(&c, a.cut.source, "PICTURE");
+    c.add_option("--box", a.box, "X1,Y1,X2,Y2 as the editor's status line shows a confirmed box");
+    c.add_option("--rect", a.rect, "WxH+X+Y in 0-based picture pixels");
+    c.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
+    c.add_option("-o", a.cut.out, "the output: .spr, .png, .pcx or .raw")->required();
+    c.callback([&a] {
+        if (a.box.empty() == a.rect.empty()) throw Failure("cut", "give one of --box and --rect", EXIT_USAGE);
+        a.cut.region = a.box.empty() ? rect_in(a.rect) : box_in(a.box);
+        if (!a.transparent.empty()) a.cut.source.transparent = index_in("--transparent", a.transparent);
+        a.input = a.cut.source.path;
+        a.planned = [&a](CutRun& run) { cut_command(run, a.cut); };
+    });
+}
+
+void define_grid(CLI::App& g, Asked& a) {
+    add_source(&g, a.grid.source, "PICTURE");
+    g.add_option("--cell", a.cell, "the cells' size, WxH");
+    g.add_option("--count", a.count, "columns and rows, CxR, dividing the picture evenly");
+    g.add_option("--offset", a.offset, "where the first cell starts, X,Y");
+    g.add_option("--gap", a.gap, "the space between cells, X,Y");
+    g.add_flag("--skip-empty", a.grid.skip_empty, "skip cells that are all background, keeping their numbers");
+    g.add_option("--background", a.background, "the background index for --skip-empty (default 0)");
+    g.add_option("--partial", a.partial, "cells cut by the edge: drop, keep or pad")
+        ->check(CLI::IsMember({"drop", "keep", "pad"}));
+    g.add_option("--transparent", a.transparent, "mark this index transparent in PNGs");
+    g.add_option("-o", a.grid.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}")
+        ->required();
+    g.add_option("--json", a.grid.json, "write the cuts as JSON to this file (- for standard output)");
+    g.callback([&a] {
+        GridOptions& grid = a.grid;
+        if (a.cell.empty() == a.count.empty()) throw Failure("grid", "give one of --cell and --count", EXIT_USAGE);
+        if (!a.cell.empty()) std::tie(grid.cell_w, grid.cell_h) = size_in("--cell", a.cell);
+        if (!a.count.empty()) std::tie(grid.columns, grid.rows) = size_in("--count", a.count);
+        if (!a.offset.empty()) std::tie(grid.offset_x, grid.offset_y) = place_in("--offset", a.offset);
+        if (!a.gap.empty()) std::tie(grid.gap_x, grid.gap_y) = place_in("--gap", a.gap);
+        if (!a.background.empty()) grid.background = index_in("--background", a.background);
+        if (!a.transparent.empty()) grid.source.transparent = index_in("--transparent", a.transparent);
+        grid.partial = a.partial;
+        a.input = grid.source.path;
+        a.planned = [&a](CutRun& run) { grid_command(run, a.grid); };
+    });
+}
+
+void define_detect(CLI::App& d, Asked& a) {
+    add_source(&d, a.detect.source, "PICTURE");
+    d.add_option("--background", a.background, "the background index, or auto: the commonest on the border");
+    d.add_option("--connect", a.detect.connect, "pixels touching at 4 sides or 8 (with corners)")
+        ->check(CLI::IsMember({4, 8}));
+    d.add_option("--min", a.min, "drop sprites smaller than WxH");
+    d.add_option("--merge", a.detect.merge, "join sprites closer than N pixels")->check(CLI::Range(0, 32767));
+    d.add_option("--transparent", a.transparent, "mark this index transparent in PNGs");
+    d.add_option("-o", a.detect.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}")
+        ->required();
+    d.add_option("--json", a.detect.json, "write the cuts as JSON to this file (- for standard output)");
+    d.callback([&a] {
+        DetectOptions& detect = a.detect;
+        if (!a.background.empty() && a.background != "auto") detect.background = index_in("--background", a.background);
+        if (!a.min.empty()) std::tie(detect.min_w, detect.min_h) = size_in("--min", a.min);
+        if (!a.transparent.empty()) detect.source.transparent = index_in("--transparent", a.transparent);
+        a.input = detect.source.path;
+        a.planned = [&a](CutRun& run) { detect_command(run, a.detect); };
+    });
+}
+
+void define_trim(CLI::App& t, Asked& a) {
+    add_source(&t, a.trim.source, "SPRITE");
+    t.add_option("--background", a.background, "the background index (default 0)");
+    t.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
+    t.add_option("-o", a.trim.out, "the output: .spr, .png, .pcx or .raw")->required();
+    t.add_option("--json", a.trim.json, "write the trim's offsets as JSON to this file (- for standard output)");
+    t.callback([&a] {
+        if (!a.background.empty()) a.trim.background = index_in("--background", a.background);
+        if (!a.transparent.empty()) a.trim.source.transparent = index_in("--transparent", a.transparent);
+        a.input = a.trim.source.path;
+        a.planned = [&a](CutRun& run) { trim_command(run, a.trim); };
+    });
+}
+
+void define_convert(CLI::App& v, Asked& a) {
+    add_source(&v, a.convert, "INPUT");
+    v.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
+    v.add_option("-o", a.convert_out, "the output: .spr, .png, .pcx or .raw")->required();
+    v.callback([&a] {
+        if (!a.transparent.empty()) a.convert.transparent = index_in("--transparent", a.transparent);
+        a.input = a.convert.path;
+        a.planned = [&a](CutRun& run) { convert_command(run, a.convert, a.convert_out); };
+    });
+}
+
+void define_palette(CLI::App& p, Asked& a) {
+    add_source(&p, a.palette.source, "PICTURE", false);
+    p.add_option("--format", a.palette.format, "jasc, gpl, hex, vga, png or json (default: from the name)")
+        ->check(CLI::IsMember({"jasc", "gpl", "hex", "vga", "png", "json"}));
+    p.add_option("-o", a.palette.out, "the output file")->required();
+    p.callback([&a] {
+        a.input = a.palette.source.path;
+        a.planned = [&a](CutRun& run) { palette_command(run, a.palette); };
+    });
+}
+
+void define_info(CLI::App& i, Asked& a) {
+    add_source(&i, a.info.source, "FILE");
+    i.add_flag("--json", a.info.json, "as JSON");
+    i.callback([&a] {
+        a.input = a.info.source.path;
+        a.planned = [&a](CutRun& run) { info_command(run, a.info); };
+    });
+}
+
+void define_run(CLI::App& r, Asked& a) {
+    r.add_option("CUTLIST", a.cut_list, "the cut list")->required();
+    r.add_flag("--check", a.check, "check every line without writing");
+    r.callback([&a] {
+        if (a.in_cut_list) throw Failure("run", "a cut list cannot run another", EXIT_USAGE);
+        a.input = a.cut_list;
+        a.planned = [&a](CutRun& run) { run_cut_list(run, a.cut_list, a.check); };
+    });
+}
+
+// The commands, in the order --help lists them.
+struct Command {
+    const char* name;
+    const char* about;
+    void (*define)(CLI::App&, Asked&);
+};
+const Command COMMANDS[] = {
+    {"cut", "cut one box out of a picture", define_cut},
+    {"grid", "cut a picture into cells, left to right, then top to bottom", define_grid},
+    {"detect", "find each sprite on a sheet and cut its bounding box", define_detect},
+    {"trim", "cut a sprite down to its pixels that are not background", define_trim},
+    {"convert", "write a picture as another kind of file", define_convert},
+    {"palette", "write a picture's palette", define_palette},
+    {"info", "show what a PCX, PNG or sprite file holds", define_info},
+    {"run", "run a cut list, one command a line, checked whole before writing", define_run},
+};
+
+// Parses the words into `asked`; false when they asked for help or the version, which
+// are printed.
+bool parse(CLI::App& app, const std::vector<std::string>& words, bool in_cut_list) {
     std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
         app.parse(reversed);
@@ -255,49 +279,76 @@ void plan_command(const std::vector<std::string>& words, bool in_cut_list) {
         if (in_cut_list) throw Failure("--help", "not in a cut list", EXIT_USAGE);
         const CLI::App* asked = app.get_subcommands().empty() ? &app : app.get_subcommands().front();
         std::fputs(asked->help().c_str(), stdout);
-        return;
+        return false;
     } catch (const CLI::CallForVersion&) {
         if (in_cut_list) throw Failure("--version", "not in a cut list", EXIT_USAGE);
         std::printf("kelmosa-cut %s\n", VERSION);
-        return;
+        return false;
     } catch (const CLI::ParseError& e) {
         const std::string name = app.get_subcommands().empty() ? "usage" : app.get_subcommands().front()->get_name();
         throw Failure(name, e.what(), EXIT_USAGE);
     }
-    // the limits are the whole plan's: a cut list takes them from its run
-    for (const auto& [option, given] : {std::pair{"--max-outputs", &max_outputs}, std::pair{"--max-bytes", &max_bytes}}) {
-        if (in_cut_list && !given->empty()) {
-            throw Failure(option, "holds for a whole cut list: give it to run, before the list", EXIT_USAGE);
+    return true;
+}
+
+// --max-outputs, --max-bytes and --sync are the whole run's: a cut list takes them
+// from its `run`, and a line of it may not give them.
+void take_run_options(CutRun& run, const Asked& a) {
+    const std::pair<const char*, bool> given[] = {
+        {"--max-outputs", !a.max_outputs.empty()}, {"--max-bytes", !a.max_bytes.empty()}, {"--sync", a.sync}};
+    if (a.in_cut_list) {
+        for (const auto& [option, is_given] : given) {
+            if (is_given) throw Failure(option, "holds for a whole cut list: give it to run, before the list", EXIT_USAGE);
         }
+        return;
     }
-    if (in_cut_list && sync) throw Failure("--sync", "holds for a whole cut list: give it to run, before the list", EXIT_USAGE);
-    if (!in_cut_list) {
-        PlanLimits limits;
-        if (!max_outputs.empty()) limits.outputs = amount_in("--max-outputs", max_outputs, false);
-        if (!max_bytes.empty()) limits.bytes = amount_in("--max-bytes", max_bytes, true);
-        set_plan_limits(limits);
-        set_durable_outputs(sync);
-    }
-    // --strict holds for the command, and for every line of a cut list it runs
-    const bool outer_strict = strict_now();
-    set_strict(outer_strict || strict);
+    if (!a.max_outputs.empty()) run.limits.outputs = amount_in("--max-outputs", a.max_outputs, false);
+    if (!a.max_bytes.empty()) run.limits.bytes = amount_in("--max-bytes", a.max_bytes, true);
+    run.durable = a.sync;
+}
+
+// --strict holds for its command, and for every line of a cut list it runs.
+class StrictFor {
+public:
+    StrictFor(CutRun& run, bool strict) : run_(run), outer_(run.strict) { run.strict = outer_ || strict; }
+    ~StrictFor() { run_.strict = outer_; }
+    StrictFor(const StrictFor&) = delete;
+    StrictFor& operator=(const StrictFor&) = delete;
+
+private:
+    CutRun& run_;
+    bool outer_;
+};
+}  // namespace
+
+void plan_command(CutRun& run, const std::vector<std::string>& words, bool in_cut_list) {
+    Asked asked;  // outlives the parser, which holds its fields
+    asked.in_cut_list = in_cut_list;
+    CLI::App app{"kelmosa-cut: the sprite editor's cuts from the command line", "kelmosa-cut"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", VERSION);
+    app.add_flag("--strict", asked.strict, "make every warning an error");
+    app.add_option("--max-outputs", asked.max_outputs, "plan at most N outputs (default 100000)");
+    app.add_option("--max-bytes", asked.max_bytes, "plan at most this many bytes of outputs, as in 2G (default 1G)");
+    app.add_flag("--sync", asked.sync, "bring every output to the disk before exiting");
+    app.fallthrough();
+    for (const Command& command : COMMANDS) command.define(*app.add_subcommand(command.name, command.about), asked);
+    if (!parse(app, words, in_cut_list)) return;
+    take_run_options(run, asked);
+    const StrictFor strict(run, asked.strict);
     try {
-        planned();
+        asked.planned(run);
     } catch (const std::bad_alloc&) {
-        set_strict(outer_strict);
-        throw Failure(input, "not enough memory for it");
-    } catch (...) {
-        set_strict(outer_strict);
-        throw;
+        throw Failure(asked.input, "not enough memory for it");
     }
-    set_strict(outer_strict);
 }
 
 int kelmosa_cut_main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     try {
-        plan_command(words, false);
-        write_planned(false);
+        CutRun run;
+        plan_command(run, words, false);
+        write_planned(run, false);
         return 0;
     } catch (const Failure& f) {
         std::fprintf(stderr, "%s\n", failure_line(f).c_str());

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-// Parses one command, the words without the program's name, and plans its outputs.
-// Throws a Failure; a usage error carries EXIT_USAGE. Inside a cut list `run` and
-// --help are refused.
-void plan_command(const std::vector<std::string>& words, bool in_cut_list);
+struct CutRun;
+
+// Parses one command, the words without the program's name, and plans its outputs
+// into `run`. Throws a Failure; a usage error carries EXIT_USAGE. Inside a cut list
+// `run` and --help are refused.
+void plan_command(CutRun& run, const std::vector<std::string>& words, bool in_cut_list);
 
 int kelmosa_cut_main(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cut/cut_run.h"
 #include "cut/detect.h"
 #include "cut/encode_output.h"
 #include "cut/failure.h"
@@ -21,13 +22,13 @@ struct Loaded {
     const Picture& picture() const { return *shared; }
 };
 
-Loaded load(const Source& source) {
+Loaded load(CutRun& run, const Source& source) {
     Loaded l;
-    if (!source.palette.empty()) l.palette = read_palette_file(source.palette);
+    if (!source.palette.empty()) l.palette = read_palette_file(run, source.palette);
     ReadOptions options;
     options.frame = source.frame;
     options.palette = l.palette ? &*l.palette : nullptr;
-    l.shared = read_picture(source.path, options);
+    l.shared = read_picture(run, source.path, options);
     // --palette recolours an indexed picture; its indices stay as they are
     if (l.palette && (!l.shared->has_palette || l.shared->palette.rgb != l.palette->rgb ||
                       l.shared->palette.entries != l.palette->entries)) {
@@ -84,20 +85,20 @@ std::uint64_t counted_bytes(const std::string& out, std::uint64_t pixels) {
 // so that the picture need not be held.
 bool hold_picture(const Picture& from, std::uint64_t pixels) { return pixels >= from.pixels.size(); }
 
-void plan_region(const char* command, const Source& source, const std::shared_ptr<const Picture>& from,
+void plan_region(CutRun& run, const char* command, const Source& source, const std::shared_ptr<const Picture>& from,
                  const Region& r, const std::string& out, bool later) {
     const auto w = static_cast<std::int16_t>(r.w);
     const auto h = static_cast<std::int16_t>(r.h);
     const std::uint32_t pixels = cutout_bytes(w, h);
     const std::uint64_t counted = counted_bytes(out, pixels);
-    check_room(command, 1, counted);
+    check_room(run, command, 1, counted);
     check_encodable(out, pixels > 0 ? r.w : 0, pixels > 0 ? r.h : 0, from->has_palette, w, h);
     EncodeOptions options;
     options.transparent = source.transparent;
     if (later) {
-        plan_output_later(out, [from, r, out, options] { return region_bytes(*from, r, out, options); }, counted);
+        plan_output_later(run, out, [from, r, out, options] { return region_bytes(*from, r, out, options); }, counted);
     } else {
-        plan_output(out, region_bytes(*from, r, out, options), counted);
+        plan_output(run, out, region_bytes(*from, r, out, options), counted);
     }
 }
 
@@ -115,19 +116,19 @@ bool all_background(const Picture& from, const Region& r, int background) {
     return true;
 }
 
-void plan_json(const std::string& json, const std::string& source, const std::vector<CutRecord>& cuts) {
+void plan_json(CutRun& run, const std::string& json, const std::string& source, const std::vector<CutRecord>& cuts) {
     if (json.empty()) return;
     const std::string text = cuts_json(source, cuts);
     if (json == "-") {
-        plan_printing(text);
+        plan_printing(run, text);
         return;
     }
-    plan_output(json, Bytes(text.begin(), text.end()));
+    plan_output(run, json, Bytes(text.begin(), text.end()));
 }
 
 // One cut per region; the names come from the pattern, and two alike are an error
 // before anything is written.
-void plan_pieces(const char* command, const Source& source, const std::shared_ptr<const Picture>& from,
+void plan_pieces(CutRun& run, const char* command, const Source& source, const std::shared_ptr<const Picture>& from,
                  const std::vector<FoundBox>& boxes,
                  const std::vector<int>& numbers, const std::string& pattern, const std::string& json) {
     std::vector<CutRecord> records;
@@ -138,10 +139,10 @@ void plan_pieces(const char* command, const Source& source, const std::shared_pt
         const FoundBox& b = boxes[k];
         PatternFields fields{base_name(source.path), numbers[k], b.row, b.col, b.x, b.y, b.w, b.h};
         const std::string out = expand_pattern(pattern, fields);
-        plan_region(command, source, from, Region{b.x, b.y, b.w, b.h}, out, later);
+        plan_region(run, command, source, from, Region{b.x, b.y, b.w, b.h}, out, later);
         records.push_back({out, b.x, b.y, b.w, b.h, true, b.row, b.col});
     }
-    plan_json(json, source.path, records);
+    plan_json(run, json, source.path, records);
 }
 
 int cells_along(int length, int offset, int cell, int gap, bool whole_only) {
@@ -175,28 +176,28 @@ Region region_from_status_line(int x1, int y1, int x2, int y2) {
     return Region{x1 - 1, y1 - 1, x2 - x1 + 1, y2 - y1 + 1};
 }
 
-void cut_command(const CutOptions& o) {
+void cut_command(CutRun& run, const CutOptions& o) {
     output_kind(o.out);
-    const Loaded l = load(o.source);
-    plan_region("cut", o.source, l.shared, o.region, o.out, hold_picture(l.picture(), box_pixels(o.region)));
+    const Loaded l = load(run, o.source);
+    plan_region(run, "cut", o.source, l.shared, o.region, o.out, hold_picture(l.picture(), box_pixels(o.region)));
 }
 
-void convert_command(const Source& source, const std::string& out) {
+void convert_command(CutRun& run, const Source& source, const std::string& out) {
     output_kind(out);
-    const Loaded l = load(source);
+    const Loaded l = load(run, source);
     const Picture& p = l.picture();
     const std::uint64_t counted = counted_bytes(out, std::uint64_t(p.width) * p.height);
-    check_room("convert", 1, counted);
+    check_room(run, "convert", 1, counted);
     check_encodable(out, p.width, p.height, p.has_palette, static_cast<std::int16_t>(p.width),
                     static_cast<std::int16_t>(p.height));
     EncodeOptions options;
     options.transparent = source.transparent;
     const std::shared_ptr<const Picture> whole = l.shared;
-    plan_output_later(out, [whole, out, options] { return encode_picture(out, *whole, options); }, counted);
+    plan_output_later(run, out, [whole, out, options] { return encode_picture(out, *whole, options); }, counted);
 }
 
-void grid_command(const GridOptions& o) {
-    const Loaded l = load(o.source);
+void grid_command(CutRun& run, const GridOptions& o) {
+    const Loaded l = load(run, o.source);
     const Picture& p = l.picture();
     int cell_w = o.cell_w;
     int cell_h = o.cell_h;
@@ -220,30 +221,30 @@ void grid_command(const GridOptions& o) {
             }
             // skipped cells keep their numbers, so names keep their row and column
             if (o.skip_empty && all_background(p, Region{b.x, b.y, b.w, b.h}, o.background)) continue;
-            check_room("grid", boxes.size() + 1, 0);
+            check_room(run, "grid", boxes.size() + 1, 0);
             boxes.push_back(b);
             numbers.push_back(row * columns + col);
         }
     }
-    plan_pieces("grid", o.source, l.shared, boxes, numbers, o.pattern, o.json);
+    plan_pieces(run, "grid", o.source, l.shared, boxes, numbers, o.pattern, o.json);
 }
 
-void detect_command(const DetectOptions& o) {
-    const Loaded l = load(o.source);
+void detect_command(CutRun& run, const DetectOptions& o) {
+    const Loaded l = load(run, o.source);
     const Picture& p = l.picture();
     const int background = o.background >= 0 ? o.background : border_background(p);
     // the groups of pixels are held before --merge and --min take them down to outputs
-    const std::size_t most_pieces = plan_limits().outputs * std::size_t{10};
+    const std::size_t most_pieces = run.limits.outputs * std::size_t{10};
     const std::vector<FoundBox> boxes = find_sprites(p, background, o.connect, o.min_w, o.min_h, o.merge, most_pieces);
-    check_room("detect", boxes.size(), 0);
+    check_room(run, "detect", boxes.size(), 0);
     std::vector<int> numbers(boxes.size());
     for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k);
-    plan_pieces("detect", o.source, l.shared, boxes, numbers, o.pattern, o.json);
+    plan_pieces(run, "detect", o.source, l.shared, boxes, numbers, o.pattern, o.json);
 }
 
-void trim_command(const TrimOptions& o) {
+void trim_command(CutRun& run, const TrimOptions& o) {
     output_kind(o.out);
-    const Loaded l = load(o.source);
+    const Loaded l = load(run, o.source);
     const Picture& p = l.picture();
     int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
     for (int y = 0; y < p.height; ++y) {
@@ -257,11 +258,11 @@ void trim_command(const TrimOptions& o) {
     }
     // all background: an empty sprite, which only a .spr can hold
     const Region r = x1 < 0 ? Region{0, 0, 0, 0} : Region{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    plan_region("trim", o.source, l.shared, r, o.out, hold_picture(p, box_pixels(r)));
-    plan_json(o.json, o.source.path, {{o.out, r.left, r.top, r.w, r.h, false, 0, 0}});
+    plan_region(run, "trim", o.source, l.shared, r, o.out, hold_picture(p, box_pixels(r)));
+    plan_json(run, o.json, o.source.path, {{o.out, r.left, r.top, r.w, r.h, false, 0, 0}});
 }
 
-void palette_command(const PaletteOptions& o) {
+void palette_command(CutRun& run, const PaletteOptions& o) {
     std::string format = o.format;
     if (format.empty()) {
         const std::string ending = ending_of(o.out);
@@ -275,7 +276,7 @@ void palette_command(const PaletteOptions& o) {
             throw Failure(o.out, "give --format jasc, gpl, hex, vga, png or json for this name", EXIT_USAGE);
         }
     }
-    const Loaded l = load(o.source);
+    const Loaded l = load(run, o.source);
     if (!l.picture().has_palette) throw Failure(o.source.path, "a sprite file has no palette");
     const std::uint8_t* rgb = l.picture().palette.rgb.data();
     std::string text;
@@ -302,15 +303,15 @@ void palette_command(const PaletteOptions& o) {
         // the 6-bit values the DAC takes, as the editor loads them
         Bytes vga(768);
         for (int i = 0; i < 768; ++i) vga[i] = static_cast<std::uint8_t>(rgb[i] >> 2);
-        plan_output(o.out, vga);
+        plan_output(run, o.out, vga);
         return;
     } else if (format == "png") {
         Bytes swatch(256);
         for (int i = 0; i < 256; ++i) swatch[i] = static_cast<std::uint8_t>(i);
-        plan_output(o.out, indexed_png(16, 16, swatch.data(), l.picture().palette.rgb.data()));
+        plan_output(run, o.out, indexed_png(16, 16, swatch.data(), l.picture().palette.rgb.data()));
         return;
     } else {
         throw Failure("--format", "expected jasc, gpl, hex, vga, png or json", EXIT_USAGE);
     }
-    plan_output(o.out, Bytes(text.begin(), text.end()));
+    plan_output(run, o.out, Bytes(text.begin(), text.end()));
 }

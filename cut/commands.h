@@ -68,14 +68,16 @@ struct InfoOptions {
     bool json = false;
 };
 
-void cut_command(const CutOptions& options);
-void grid_command(const GridOptions& options);
-void detect_command(const DetectOptions& options);
-void trim_command(const TrimOptions& options);
-void convert_command(const Source& source, const std::string& out);
-void palette_command(const PaletteOptions& options);
+struct CutRun;
+
+void cut_command(CutRun& run, const CutOptions& options);
+void grid_command(CutRun& run, const GridOptions& options);
+void detect_command(CutRun& run, const DetectOptions& options);
+void trim_command(CutRun& run, const TrimOptions& options);
+void convert_command(CutRun& run, const Source& source, const std::string& out);
+void palette_command(CutRun& run, const PaletteOptions& options);
 // Prints to standard output.
-void info_command(const InfoOptions& options);
+void info_command(CutRun& run, const InfoOptions& options);
 
 // The box the editor's status line shows as X1:a Y1:b X2:c Y2:d.
 Region region_from_status_line(int x1, int y1, int x2, int y2);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cut/command_line.h"
+#include "cut/cut_run.h"
 #include "cut/failure.h"
 #include "cut/file_io.h"
 
@@ -33,39 +34,31 @@ std::vector<std::string> cut_list_words(const std::string& line) {
     return words;
 }
 
-void run_cut_list(const std::string& path, bool check_only) {
-    const Bytes file = read_input(path);
+void run_cut_list(CutRun& run, const std::string& path, bool check_only) {
+    const Bytes file = read_input(run, path);
     std::string text(file.begin(), file.end());
     // a byte-order mark, as some editors write one, is not part of the first line
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    // the paths in a list are taken from the list's own folder
-    const std::string folder = std::filesystem::path(resolve_path(path)).parent_path().string();
-    set_base_folder(folder.empty() ? "." : folder);
+    // the paths in a list are taken from the list's own folder, for the rest of the run
+    const std::string folder = std::filesystem::path(resolve_path(run, path)).parent_path().string();
+    run.base_folder = folder.empty() ? "." : folder;
     std::istringstream lines(text);
     int number = 0;
     int commands = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
-        const std::string where = path + ":" + std::to_string(number);
         try {
             const std::vector<std::string> words = cut_list_words(line);
             if (words.empty()) continue;
-            plan_command(words, true);
+            plan_command(run, words, true);
             ++commands;
         } catch (const Failure& f) {
-            set_base_folder("");
-            forget_planned();
+            const std::string where = path + ":" + std::to_string(number);
             throw Failure(where, f.name.empty() ? f.what() : f.name + ": " + f.what());
         }
     }
     if (check_only) {
-        std::printf("%s: %d commands checked, %zu files to write\n", path.c_str(), commands, planned_count());
+        std::printf("%s: %d commands checked, %zu files to write\n", path.c_str(), commands, run.plan.outputs.size());
     }
-    try {
-        write_planned(check_only);
-    } catch (const Failure&) {
-        set_base_folder("");
-        throw;
-    }
-    set_base_folder("");
+    write_planned(run, check_only);
 }

@@ -8,6 +8,8 @@
 // a backslash is a folder separator (/), and a word starting with # ends the line.
 std::vector<std::string> cut_list_words(const std::string& line);
 
-// Plans every line; an error names the list's file and line. Then writes the plan,
-// unless `check_only`.
-void run_cut_list(const std::string& path, bool check_only);
+struct CutRun;
+
+// Plans every line into `run`; an error names the list's file and line. Then writes
+// the plan, unless `check_only`.
+void run_cut_list(CutRun& run, const std::string& path, bool check_only);

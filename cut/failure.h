@@ -17,11 +17,9 @@ struct Failure : std::runtime_error {
     int status;
 };
 
-// Prints "kelmosa-cut: NAME: warning: reason" on standard error, or throws it as a
-// Failure while --strict is on.
-void warn(const std::string& name, const std::string& reason);
-void set_strict(bool strict);
-bool strict_now();
+// Prints "kelmosa-cut: NAME: warning: reason" on standard error, or, when `strict`
+// (--strict), throws it as a Failure.
+void warn(bool strict, const std::string& name, const std::string& reason);
 
 // The line printed for a failure.
 std::string failure_line(const Failure& failure);

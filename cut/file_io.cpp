@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "cut/cut_run.h"
 #include "cut/failure.h"
 #include "cut/output_check.h"
 #include "platform/files/file_open.h"
@@ -24,22 +25,7 @@ namespace {
 // No picture the cutter reads comes near this; it keeps /dev/zero from filling memory.
 constexpr std::size_t LARGEST_INPUT = std::size_t{1} << 30;
 
-std::string base_folder;
-bool durable_outputs = false;
-
-struct Planned {
-    std::string name;      // as the user gave it
-    std::string resolved;  // from the folder it was planned in
-    Bytes bytes;
-    MakeBytes make;        // or, when set, how its bytes are made
-    std::uint64_t counted = 0;
-};
-std::vector<Planned> planned;
-std::map<std::string, std::size_t> planned_at;  // file key (output_check.h) -> index into planned
-std::set<std::string> planned_folders;          // keys of the folders the plan makes
-std::uint64_t planned_bytes = 0;
-std::string planned_printing;
-PlanLimits limits;
+using Planned = Plan::Output;
 
 std::string size_text(std::uint64_t bytes) {
     if (bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
@@ -50,35 +36,30 @@ std::string size_text(std::uint64_t bytes) {
 std::string errno_text() { return std::strerror(errno); }
 }  // namespace
 
-void set_base_folder(const std::string& folder) { base_folder = folder; }
-void set_durable_outputs(bool durable) { durable_outputs = durable; }
-
-std::string resolve_path(const std::string& path) {
-    if (base_folder.empty() || fs::path(path).is_absolute()) return path;
-    return (fs::path(base_folder) / path).string();
+std::string resolve_path(const CutRun& run, const std::string& path) {
+    if (run.base_folder.empty() || fs::path(path).is_absolute()) return path;
+    return (fs::path(run.base_folder) / path).string();
 }
 
-void set_plan_limits(const PlanLimits& to) { limits = to; }
-const PlanLimits& plan_limits() { return limits; }
-
-void check_room(const std::string& command, std::size_t outputs, std::uint64_t bytes) {
-    if (planned.size() + outputs > limits.outputs) {
+void check_room(const CutRun& run, const std::string& command, std::size_t outputs, std::uint64_t bytes) {
+    const PlanLimits& limits = run.limits;
+    if (run.plan.outputs.size() + outputs > limits.outputs) {
         throw Failure(command, "would plan more than " + std::to_string(limits.outputs) +
                                    " outputs; --max-outputs raises the limit");
     }
-    if (planned_bytes + bytes > limits.bytes) {
+    if (run.plan.bytes + bytes > limits.bytes) {
         throw Failure(command, "would plan more than " + size_text(limits.bytes) +
                                    " of outputs; --max-bytes raises the limit");
     }
 }
 
-Bytes read_input(const std::string& path) {
-    const auto found = planned_at.find(file_key(resolve_path(path)));
-    if (found != planned_at.end()) {
-        const Planned& p = planned[found->second];
+Bytes read_input(CutRun& run, const std::string& path) {
+    const std::string resolved = resolve_path(run, path);
+    const auto found = run.plan.at.find(file_key(run.checks, resolved));
+    if (found != run.plan.at.end()) {
+        const Planned& p = run.plan.outputs[found->second];
         return p.make ? p.make() : p.bytes;
     }
-    const std::string resolved = resolve_path(path);
     // a FIFO with no writer or a folder must not hold the command up
     const int fd = open_for_reading(resolved.c_str());
     if (fd < 0) {
@@ -109,35 +90,37 @@ Bytes read_input(const std::string& path) {
 }
 
 namespace {
-void add_planned(const std::string& path, Bytes bytes, MakeBytes make, std::uint64_t counted) {
-    const std::string resolved = resolve_path(path);
-    const OutputTarget target = check_output(path, resolved);
-    const auto found = planned_at.find(target.key);
-    if (found != planned_at.end()) {
-        const Planned& other = planned[found->second];
+void add_planned(CutRun& run, const std::string& path, Bytes bytes, MakeBytes make, std::uint64_t counted) {
+    Plan& plan = run.plan;
+    const std::string resolved = resolve_path(run, path);
+    const OutputTarget target = check_output(run.checks, path, resolved);
+    const auto found = plan.at.find(target.key);
+    if (found != plan.at.end()) {
+        const Planned& other = plan.outputs[found->second];
         const bool spelled_alike =
             fs::absolute(other.resolved).lexically_normal() == fs::absolute(resolved).lexically_normal();
         throw Failure(path, std::string(spelled_alike ? "two outputs would have this name" : "two outputs would write one file") +
                                 " (also \"" + other.name + "\")");
     }
-    if (planned_folders.count(target.key) != 0) throw Failure(path, "another output needs a folder of this name");
+    if (plan.folders.count(target.key) != 0) throw Failure(path, "another output needs a folder of this name");
     for (const std::string& folder : target.folders) {
-        const auto file = planned_at.find(folder);
-        if (file != planned_at.end()) {
-            throw Failure(path, "its folder would be the file of another output (\"" + planned[file->second].name + "\")");
+        const auto file = plan.at.find(folder);
+        if (file != plan.at.end()) {
+            throw Failure(path, "its folder would be the file of another output (\"" + plan.outputs[file->second].name +
+                                    "\")");
         }
     }
-    check_room(path, 1, counted);
-    planned_folders.insert(target.folders.begin(), target.folders.end());
-    planned_at.emplace(target.key, planned.size());
-    planned.push_back({path, resolved, std::move(bytes), std::move(make), counted});
-    planned_bytes += counted;
+    check_room(run, path, 1, counted);
+    plan.folders.insert(target.folders.begin(), target.folders.end());
+    plan.at.emplace(target.key, plan.outputs.size());
+    plan.outputs.push_back({path, resolved, std::move(bytes), std::move(make), counted});
+    plan.bytes += counted;
 }
 }  // namespace
 
-std::string input_stamp(const std::string& path) {
-    const std::string resolved = resolve_path(path);
-    if (planned_at.count(file_key(resolved)) != 0) return {};
+std::string input_stamp(CutRun& run, const std::string& path) {
+    const std::string resolved = resolve_path(run, path);
+    if (run.plan.at.count(file_key(run.checks, resolved)) != 0) return {};
     struct stat st {};
     if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
@@ -145,26 +128,16 @@ std::string input_stamp(const std::string& path) {
            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
-void plan_output(const std::string& path, Bytes bytes, std::uint64_t pixels) {
+void plan_output(CutRun& run, const std::string& path, Bytes bytes, std::uint64_t pixels) {
     const std::uint64_t counted = std::max<std::uint64_t>(bytes.size(), pixels);
-    add_planned(path, std::move(bytes), nullptr, counted);
+    add_planned(run, path, std::move(bytes), nullptr, counted);
 }
 
-void plan_output_later(const std::string& path, MakeBytes make, std::uint64_t counted) {
-    add_planned(path, {}, std::move(make), counted);
+void plan_output_later(CutRun& run, const std::string& path, MakeBytes make, std::uint64_t counted) {
+    add_planned(run, path, {}, std::move(make), counted);
 }
 
-void plan_printing(std::string text) { planned_printing += text; }
-
-std::size_t planned_count() { return planned.size(); }
-
-void forget_planned() {
-    planned.clear();
-    planned_at.clear();
-    planned_folders.clear();
-    planned_bytes = 0;
-    planned_printing.clear();
-}
+void plan_printing(CutRun& run, std::string text) { run.plan.printing += text; }
 
 namespace {
 // An output's bytes as its turn comes, or why they could not be made.
@@ -219,12 +192,13 @@ std::size_t batch_end(const std::vector<Planned>& out, std::size_t from) {
 }
 }  // namespace
 
-void write_planned(bool check_only) {
-    std::vector<Planned> out = std::move(planned);
-    const std::string printing = std::move(planned_printing);
-    forget_planned();
+void write_planned(CutRun& run, bool check_only) {
+    Plan plan = std::move(run.plan);
+    run.plan = Plan();
     if (check_only) return;
-    OutputWriter writer(durable_outputs);
+    const std::vector<Planned>& out = plan.outputs;
+    const std::string& printing = plan.printing;
+    OutputWriter writer(run.durable);
     // the next batch is made while this one is written, in order
     std::size_t from = 0;
     std::size_t to = batch_end(out, from);

@@ -6,55 +6,71 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cut/picture.h"
 
-// Relative paths are taken from this folder: the current one, or a cut list's.
-void set_base_folder(const std::string& folder);
-std::string resolve_path(const std::string& path);
-
-// The whole file. An output planned earlier in the same run is read as planned, so a
-// cut list can trim what its earlier lines cut.
-Bytes read_input(const std::string& path);
-// What tells one version of an input on the disk from another without reading it:
-// its device, inode, size and times. "" for a planned output or a file that is not
-// regular, which must be read to be known.
-std::string input_stamp(const std::string& path);
+struct CutRun;
 
 // How much one command, or one cut list, may plan before anything is written.
 struct PlanLimits {
     std::size_t outputs = 100000;
     std::uint64_t bytes = std::uint64_t{1} << 30;
 };
-void set_plan_limits(const PlanLimits& limits);
-const PlanLimits& plan_limits();
+
+// How an output's bytes are made when its turn to be written comes (or a later line
+// reads it), so that a plan may hold a box, not its bytes. It may run on another
+// thread, and must have been checked to succeed.
+using MakeBytes = std::function<Bytes()>;
+
+// What a run will write, in order, and what it holds to write it.
+struct Plan {
+    struct Output {
+        std::string name;      // as the user gave it
+        std::string resolved;  // from the folder it was planned in
+        Bytes bytes;
+        MakeBytes make;        // or, when set, how its bytes are made
+        std::uint64_t counted = 0;
+    };
+    std::vector<Output> outputs;
+    std::map<std::string, std::size_t> at;  // file key (output_check.h) -> index into outputs
+    std::set<std::string> folders;          // keys of the folders the plan makes
+    std::uint64_t bytes = 0;                // counted against PlanLimits
+    std::string printing;                   // for standard output once it is written
+};
+
+// A path as the run takes it: a relative one from the run's folder, the current one
+// or a cut list's.
+std::string resolve_path(const CutRun& run, const std::string& path);
+
+// The whole file. An output planned earlier in the same run is read as planned, so a
+// cut list can trim what its earlier lines cut.
+Bytes read_input(CutRun& run, const std::string& path);
+// What tells one version of an input on the disk from another without reading it:
+// its device, inode, size and times. "" for a planned output or a file that is not
+// regular, which must be read to be known.
+std::string input_stamp(CutRun& run, const std::string& path);
+
 // Throws a Failure naming `command` when `outputs` more outputs, or `bytes` more
 // bytes, would take the plan past its limits.
-void check_room(const std::string& command, std::size_t outputs, std::uint64_t bytes);
+void check_room(const CutRun& run, const std::string& command, std::size_t outputs, std::uint64_t bytes);
 
 // Throws a Failure when the output would write a file another planned output writes,
 // or could not be written (output_check.h). A picture's output counts its `pixels`
 // against the limit on bytes, or its bytes where they are more.
-void plan_output(const std::string& path, Bytes bytes, std::uint64_t pixels = 0);
-// The same for an output whose bytes are made only when its turn to be written comes
-// (or a later line reads it), so that the plan holds a box, not its bytes. `make`
-// may run on another thread, and must have been checked to succeed.
-using MakeBytes = std::function<Bytes()>;
-void plan_output_later(const std::string& path, MakeBytes make, std::uint64_t counted);
+void plan_output(CutRun& run, const std::string& path, Bytes bytes, std::uint64_t pixels = 0);
+// The same for an output whose bytes are made later, counting `counted` bytes.
+void plan_output_later(CutRun& run, const std::string& path, MakeBytes make, std::uint64_t counted);
 // Text for standard output, printed once the whole plan is written.
-void plan_printing(std::string text);
+void plan_printing(CutRun& run, std::string text);
 // Writes the planned outputs in the order they were planned (through OutputWriter)
-// and forgets them, then prints what was planned for standard output. Bytes made
+// and empties the plan, then prints what was planned for standard output. Bytes made
 // later are made a batch ahead of the writing, on a few threads. With `check_only`,
-// forgets them without writing or printing.
-void write_planned(bool check_only);
-void forget_planned();
-std::size_t planned_count();
-
-// Whether outputs are brought to the disk before the run ends (--sync).
-void set_durable_outputs(bool durable);
+// empties it without writing or printing.
+void write_planned(CutRun& run, bool check_only);
 
 // The one place outputs reach the disk. Each output is written whole under its name
 // or not at all, in order, as its turn comes: its folders are made then, and its

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cut/commands.h"
+#include "cut/cut_run.h"
 #include "cut/failure.h"
 #include "cut/file_io.h"
 #include "cut/json_text.h"
@@ -67,8 +68,8 @@ const char* png_type_name(int type) {
 }
 }  // namespace
 
-void info_command(const InfoOptions& o) {
-    const Bytes file = read_input(o.source.path);
+void info_command(CutRun& run, const InfoOptions& o) {
+    const Bytes file = read_input(run, o.source.path);
     const PictureKind kind = picture_kind(o.source.path, file, o.source.frame);
     Fields f;
     f.text("file", o.source.path);
@@ -110,10 +111,10 @@ void info_command(const InfoOptions& o) {
         ReadOptions options;
         options.frame = o.source.frame;
         if (!o.source.palette.empty()) {
-            palette = read_palette_file(o.source.palette);
+            palette = read_palette_file(run, o.source.palette);
             options.palette = &palette;
         }
-        const std::shared_ptr<const Picture> shared = read_picture(o.source.path, options);
+        const std::shared_ptr<const Picture> shared = read_picture(run, o.source.path, options);
         const Picture& picture = *shared;
         f.number("width", picture.width);
         f.number("height", picture.height);

@@ -40,18 +40,10 @@ std::vector<std::string> parts_of(const std::string& path) {
     return parts;
 }
 
-// Folders looked at once a run: a grid's thousands of outputs share a few.
-struct FolderFacts {
-    int error = 0;
-    bool folder = false;
-    std::string key;
-};
-std::map<std::string, FolderFacts> folders_seen;
-
-FolderFacts folder_facts(const std::string& path) {
-    const auto found = folders_seen.find(path);
-    if (found != folders_seen.end()) return found->second;
-    FolderFacts f;
+OutputChecks::Folder folder_facts(OutputChecks& checks, const std::string& path) {
+    const auto found = checks.folders.find(path);
+    if (found != checks.folders.end()) return found->second;
+    OutputChecks::Folder f;
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) {
         f.error = errno;
@@ -59,22 +51,21 @@ FolderFacts folder_facts(const std::string& path) {
         f.folder = S_ISDIR(st.st_mode);
         f.key = identity(st);
     }
-    // nothing is written while a run plans, so what is missing stays missing
-    folders_seen.emplace(path, f);
+    checks.folders.emplace(path, f);
     return f;
 }
 
-Walk walk(const std::string& resolved) {
+Walk walk(OutputChecks& checks, const std::string& resolved) {
     Walk w;
     const std::vector<std::string> parts = parts_of(resolved);
     std::string prefix = !resolved.empty() && resolved[0] == '/' ? "/" : "";
     w.existing = prefix.empty() ? "." : prefix;
-    const FolderFacts start = folder_facts(w.existing);
+    const OutputChecks::Folder start = folder_facts(checks, w.existing);
     w.existing_key = start.key;
     std::size_t k = 0;
     for (; k + 1 < parts.size(); ++k) {
         const std::string next = prefix + parts[k];
-        const FolderFacts f = folder_facts(next);
+        const OutputChecks::Folder f = folder_facts(checks, next);
         if (f.error == ENOENT) break;
         if (f.error != 0 || !f.folder) {
             w.error = f.error != 0 ? f.error : ENOTDIR;
@@ -103,35 +94,29 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 bool may_write(const std::string& path, int how) { return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
 
 // The length of `path` made absolute, without asking for the current folder each time.
-std::size_t absolute_length(const std::string& path) {
+std::size_t absolute_length(OutputChecks& checks, const std::string& path) {
     if (!path.empty() && path[0] == '/') return path.size();
-    static const std::size_t current = std::filesystem::current_path().string().size();
-    return current + 1 + path.size();
+    if (checks.current_folder_length == 0) checks.current_folder_length = std::filesystem::current_path().string().size();
+    return checks.current_folder_length + 1 + path.size();
 }
 
-struct NameLimits {
-    long name = NAME_MAX;  // bytes in one name
-    long path = PATH_MAX;  // bytes in a path, its ending 0 included
-};
-
-NameLimits limits_of(const std::string& folder) {
-    static std::map<std::string, NameLimits> seen;
-    const auto found = seen.find(folder);
-    if (found != seen.end()) return found->second;
-    NameLimits l;
+OutputChecks::NameLimits limits_of(OutputChecks& checks, const std::string& folder) {
+    const auto found = checks.limits.find(folder);
+    if (found != checks.limits.end()) return found->second;
+    OutputChecks::NameLimits l;
     const long name = pathconf(folder.c_str(), _PC_NAME_MAX);
     const long path = pathconf(folder.c_str(), _PC_PATH_MAX);
     if (name > 0) l.name = name;
     if (path > 0) l.path = path;
-    seen.emplace(folder, l);
+    checks.limits.emplace(folder, l);
     return l;
 }
 }  // namespace
 
-OutputTarget check_output(const std::string& name, const std::string& resolved) {
-    const Walk w = walk(resolved);
+OutputTarget check_output(OutputChecks& checks, const std::string& name, const std::string& resolved) {
+    const Walk w = walk(checks, resolved);
     // lengths first: a part too long to look at is too long to write
-    const NameLimits limits = limits_of(w.existing);
+    const OutputChecks::NameLimits limits = limits_of(checks, w.existing);
     const long name_max = limits.name;
     for (const std::string& part : parts_of(resolved)) {
         if (static_cast<long>(part.size()) > name_max) {
@@ -140,7 +125,7 @@ OutputTarget check_output(const std::string& name, const std::string& resolved) 
         }
     }
     const long path_max = limits.path;
-    if (w.error == ENAMETOOLONG || static_cast<long>(absolute_length(resolved)) >= path_max) {
+    if (w.error == ENAMETOOLONG || static_cast<long>(absolute_length(checks, resolved)) >= path_max) {
         throw Failure(name, "its path is longer than the " + std::to_string(path_max - 1) +
                                 " bytes the file system takes");
     }
@@ -170,8 +155,8 @@ OutputTarget check_output(const std::string& name, const std::string& resolved) 
     return target;
 }
 
-std::string file_key(const std::string& resolved) {
-    const Walk w = walk(resolved);
+std::string file_key(OutputChecks& checks, const std::string& resolved) {
+    const Walk w = walk(checks, resolved);
     if (w.error != 0 || w.rest.empty()) return "?" + std::filesystem::absolute(resolved).lexically_normal().string();
     if (w.whole) return identity(w.file);
     std::string key = w.existing_key;

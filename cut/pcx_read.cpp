@@ -55,25 +55,25 @@ PcxFacts pcx_facts(const Bytes& file) {
     return f;
 }
 
-Picture read_pcx(const std::string& name, const Bytes& file, bool frame) {
+Picture read_pcx(const std::string& name, const Bytes& file, bool frame, bool strict) {
     const PcxFacts f = pcx_facts(file);
     // refused before anything is said of its data
     if (!frame && f.scan_lines) check_picture_size(name, std::int64_t(f.xmax) + 1, std::int64_t(f.ymax) + 1);
-    if (file.size() < HEADER_BYTES) warn(name, "it ends inside its header; the rest is read as 0, as in the editor");
-    if (f.manufacturer != 0x0A) warn(name, "manufacturer byte is not 0Ah");
-    if (f.encoding != 1) warn(name, "encoding is not 1 (run-length)");
+    if (file.size() < HEADER_BYTES) warn(strict, name, "it ends inside its header; the rest is read as 0, as in the editor");
+    if (f.manufacturer != 0x0A) warn(strict, name, "manufacturer byte is not 0Ah");
+    if (f.encoding != 1) warn(strict, name, "encoding is not 1 (run-length)");
     if (f.bits != 8 || f.planes != 1) {
-        warn(name, std::to_string(f.bits) + " bits and " + std::to_string(f.planes) +
+        warn(strict, name, std::to_string(f.bits) + " bits and " + std::to_string(f.planes) +
                        " planes, decoded as 8 bits and 1 plane");
     }
-    if (f.ends_early) warn(name, "its picture data ends early; the rest is colour 255");
-    if (!f.has_marker) warn(name, "no 0Ch marker before the palette");
+    if (f.ends_early) warn(strict, name, "its picture data ends early; the rest is colour 255");
+    if (!f.has_marker) warn(strict, name, "no 0Ch marker before the palette");
 
     Picture p;
     p.has_palette = true;
     p.palette = file_palette(file);
     if (frame || !f.scan_lines) {
-        if (!frame) warn(name, "its header does not describe its scan lines; read as the editor shows it, 320x200");
+        if (!frame) warn(strict, name, "its header does not describe its scan lines; read as the editor shows it, 320x200");
         p.width = SCREEN_WIDTH;
         p.height = SCREEN_HEIGHT;
         p.pixels.resize(SCREEN_BYTES);

@@ -19,5 +19,5 @@ PcxFacts pcx_facts(const Bytes& file);
 
 // With `frame`, the picture is the editor's view of the file: its top-left 320x200,
 // the rest 0. Without, it has the header's size. Warns of what a careful reader
-// should doubt.
-Picture read_pcx(const std::string& name, const Bytes& file, bool frame);
+// should doubt, or with `strict` refuses it.
+Picture read_pcx(const std::string& name, const Bytes& file, bool frame, bool strict);

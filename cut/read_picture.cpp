@@ -5,6 +5,7 @@
 #include <new>
 #include <sstream>
 
+#include "cut/cut_run.h"
 #include "cut/failure.h"
 #include "cut/file_io.h"
 #include "cut/pcx_read.h"
@@ -98,71 +99,60 @@ PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame)
 }
 
 namespace {
-// Pictures decoded in this run, the most recently used first, with what they came
-// from: the file's stamp on the disk, or the bytes of an output planned earlier. A
-// file changed since is decoded again.
-struct Decoded {
-    std::string key;
-    std::string stamp;
-    Bytes file;  // only where there is no stamp
-    std::shared_ptr<const Picture> picture;
-    std::size_t cost() const { return file.size() + picture->pixels.size() + sizeof(Picture); }
-};
-std::list<Decoded> decoded;
-std::size_t decoded_bytes = 0;
-
-void keep_decoded(Decoded entry) {
+void keep_decoded(DecodedPictures& decoded, DecodedPictures::Entry entry) {
     const std::size_t cost = entry.cost();
     if (cost > DECODED_BUDGET) return;
-    while (!decoded.empty() && decoded_bytes + cost > DECODED_BUDGET) {
-        decoded_bytes -= decoded.back().cost();
-        decoded.pop_back();
+    while (!decoded.entries.empty() && decoded.bytes + cost > DECODED_BUDGET) {
+        decoded.bytes -= decoded.entries.back().cost();
+        decoded.entries.pop_back();
     }
-    decoded_bytes += cost;
-    decoded.push_front(std::move(entry));
+    decoded.bytes += cost;
+    decoded.entries.push_front(std::move(entry));
 }
 
-Picture decode(const std::string& path, const Bytes& file, const ReadOptions& options) {
+Picture decode(const std::string& path, const Bytes& file, const ReadOptions& options, bool strict) {
     switch (picture_kind(path, file, options.frame)) {
     case PictureKind::png: return read_png(path, file, options.palette);
-    case PictureKind::pcx: return read_pcx(path, file, options.frame);
+    case PictureKind::pcx: return read_pcx(path, file, options.frame, strict);
     case PictureKind::sprite: break;
     }
     return read_sprite(path, file, options);
 }
 }  // namespace
 
-std::shared_ptr<const Picture> read_picture(const std::string& path, const ReadOptions& options) {
+std::shared_ptr<const Picture> read_picture(CutRun& run, const std::string& path, const ReadOptions& options) {
+    DecodedPictures& decoded = run.decoded;
     try {
         // a file read as before, the same way and as strictly, is decoded (and warned about) once
-        std::string key = resolve_path(path) + (options.frame ? "\n1" : "\n0") + (strict_now() ? "1" : "0");
+        std::string key = resolve_path(run, path) + (options.frame ? "\n1" : "\n0") + (run.strict ? "1" : "0");
         if (options.palette != nullptr) key.append(options.palette->rgb.begin(), options.palette->rgb.end());
-        std::string stamp = input_stamp(path);
-        auto cached = std::find_if(decoded.begin(), decoded.end(), [&](const Decoded& d) { return d.key == key; });
-        if (cached != decoded.end() && !stamp.empty() && cached->stamp == stamp) {
-            decoded.splice(decoded.begin(), decoded, cached);
+        std::string stamp = input_stamp(run, path);
+        auto cached = std::find_if(decoded.entries.begin(), decoded.entries.end(),
+                                   [&](const DecodedPictures::Entry& d) { return d.key == key; });
+        if (cached != decoded.entries.end() && !stamp.empty() && cached->stamp == stamp) {
+            decoded.entries.splice(decoded.entries.begin(), decoded.entries, cached);
             return cached->picture;
         }
-        Bytes file = read_input(path);
-        if (cached != decoded.end() && stamp.empty() && cached->stamp.empty() && cached->file == file) {
-            decoded.splice(decoded.begin(), decoded, cached);
+        Bytes file = read_input(run, path);
+        if (cached != decoded.entries.end() && stamp.empty() && cached->stamp.empty() && cached->file == file) {
+            decoded.entries.splice(decoded.entries.begin(), decoded.entries, cached);
             return cached->picture;
         }
-        if (cached != decoded.end()) {
-            decoded_bytes -= cached->cost();
-            decoded.erase(cached);
+        if (cached != decoded.entries.end()) {
+            decoded.bytes -= cached->cost();
+            decoded.entries.erase(cached);
         }
-        auto picture = std::make_shared<const Picture>(decode(path, file, options));
+        auto picture = std::make_shared<const Picture>(decode(path, file, options, run.strict));
         if (!stamp.empty()) Bytes().swap(file);
-        keep_decoded({std::move(key), std::move(stamp), std::move(file), picture});
+        keep_decoded(decoded, {std::move(key), std::move(stamp), std::move(file), picture});
         return picture;
     } catch (const std::bad_alloc&) {
         throw Failure(path, "not enough memory to read it");
     }
 }
 
-Palette read_palette_file(const std::string& path) {
-    const Bytes file = read_input(path);
+Palette read_palette_file(CutRun& run, const std::string& path) {
+    const Bytes file = read_input(run, path);
     if (file.empty()) throw Failure(path, "empty file");
     const std::string start(file.begin(), file.begin() + std::min<std::size_t>(file.size(), 16));
     if (start.rfind("JASC-PAL", 0) == 0) {
@@ -172,6 +162,6 @@ Palette read_palette_file(const std::string& path) {
     if (start.rfind("GIMP Palette", 0) == 0) return colour_lines(path, text_lines(file), 1, true);
     const PictureKind kind = picture_kind(path, file);
     if (kind == PictureKind::sprite) throw Failure(path, "a sprite file has no palette");
-    Picture p = kind == PictureKind::png ? read_png(path, file, nullptr) : read_pcx(path, file, false);
+    Picture p = kind == PictureKind::png ? read_png(path, file, nullptr) : read_pcx(path, file, false, run.strict);
     return p.palette;
 }

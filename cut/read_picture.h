@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -18,11 +19,28 @@ struct ReadOptions {
 // PCX that ends inside its header is one, as the editor reads it.
 PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame = false);
 
-// The decoded picture, shared: a cut list reading one sheet for many lines decodes
-// it once. Decoded pictures are kept up to DECODED_BUDGET bytes, the least recently
-// used let go first. Running out of memory is a Failure naming `path`.
-std::shared_ptr<const Picture> read_picture(const std::string& path, const ReadOptions& options);
+struct CutRun;
+
+// Pictures a run has decoded, the most recently used first, with what they came
+// from: the file's stamp on the disk, or the bytes of an output planned earlier. A
+// file changed since is decoded again. They are kept up to DECODED_BUDGET bytes, the
+// least recently used let go first.
 constexpr std::size_t DECODED_BUDGET = std::size_t{512} << 20;
+struct DecodedPictures {
+    struct Entry {
+        std::string key;  // the file and how it was read
+        std::string stamp;
+        Bytes file;  // only where there is no stamp
+        std::shared_ptr<const Picture> picture;
+        std::size_t cost() const { return file.size() + picture->pixels.size() + sizeof(Picture); }
+    };
+    std::list<Entry> entries;
+    std::size_t bytes = 0;
+};
+
+// The decoded picture, shared: a cut list reading one sheet for many lines decodes
+// it once. Running out of memory is a Failure naming `path`.
+std::shared_ptr<const Picture> read_picture(CutRun& run, const std::string& path, const ReadOptions& options);
 
 // The palette of a PCX or PNG, or of a GIMP .gpl or JASC .pal text, by content.
-Palette read_palette_file(const std::string& path);
+Palette read_palette_file(CutRun& run, const std::string& path);

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         if (picture_kind("input", file, frame) != PictureKind::pcx) return 0;
         const PcxFacts facts = pcx_facts(file);
-        const Picture p = read_pcx("input", file, frame);
+        const Picture p = read_pcx("input", file, frame, false);
         if (p.width < 1 || p.height < 1 || p.pixels.size() != std::size_t(p.width) * p.height) std::abort();
         if (!p.has_palette) std::abort();
         if (!frame && facts.scan_lines && (p.width != facts.xmax + 1 || p.height != facts.ymax + 1)) std::abort();
