@@ -63,10 +63,10 @@ public:
     }
 
     MachineTime next_deadline() override { return keys_.next_due(); }
-    // The keys that came while the page had the thread, held-back breaks and
-    // Shift+arrow steps. The keys wait for this, the next refresh or deadline, and
-    // not for the next time point: a pass may already have read the keys at that
-    // time, and a tap must reach the machine before a pass reads them.
+    // The keys that came while the page had the thread, then held-back breaks and
+    // Shift+arrow steps. The keys wait for this refresh or deadline, not only for
+    // the next time point: the pass of the refresh they came at may have read the
+    // key tables already, and the tracker counts a tap's refresh from here.
     void poll(MachineTime now) override {
         take_events(now);
         post(keys_.due(now));
