@@ -2,6 +2,7 @@
 
 #include "app/add16.h"
 #include "app/box_mode.h"
+#include "gfx/frame.h"
 #include "input/keyboard.h"
 #include "input/scan_codes.h"
 #include "platform/services.h"
@@ -33,9 +34,9 @@ constexpr std::int16_t MAX_STEP = 8;
 void move_cursor() {
     // on purpose: the bound is tested before the step, so the cursor can pass an edge by up to 7
     if (held[KEY_LEFT] != 0 && cursor_x > 1) cursor_x = add16(cursor_x, -cursor_step);
-    if (held[KEY_RIGHT] != 0 && cursor_x < 320) cursor_x = add16(cursor_x, cursor_step);
+    if (held[KEY_RIGHT] != 0 && cursor_x < FRAME_WIDTH) cursor_x = add16(cursor_x, cursor_step);
     if (held[KEY_UP] != 0 && cursor_y > 1) cursor_y = add16(cursor_y, -cursor_step);
-    if (held[KEY_DOWN] != 0 && cursor_y < 200) cursor_y = add16(cursor_y, cursor_step);
+    if (held[KEY_DOWN] != 0 && cursor_y < FRAME_HEIGHT) cursor_y = add16(cursor_y, cursor_step);
     // the step follows the keys alone, moved or not: an arrow held against an edge
     // still speeds the next one up
     if (held[KEY_LEFT] != 0 || held[KEY_RIGHT] != 0 || held[KEY_UP] != 0 || held[KEY_DOWN] != 0) {

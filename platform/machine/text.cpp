@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/machine/font8x8.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/screen_size.h"
 #include "platform/services.h"
 #include "platform/text_screen.h"
 
@@ -19,6 +20,7 @@ int cursor_column = 0;  // 0-based, as the BIOS keeps them
 int cursor_row = 0;
 char text_cells[TEXT_ROWS][TEXT_COLUMNS_03H];
 
+constexpr int GLYPH_SIZE = 8;  // pixels a side
 constexpr std::uint8_t GLYPH_COLOUR = 15;
 constexpr std::uint8_t CELL_COLOUR = 0;
 
@@ -28,18 +30,19 @@ void draw_glyph(int column, int row, char character) {
     const unsigned char c = static_cast<unsigned char>(character);
     const std::uint8_t* glyph =
         (c >= FONT_FIRST && c <= FONT_LAST) ? font8x8[c - FONT_FIRST] : font8x8[0];
-    std::uint8_t* cell = video_memory + row * 8 * 320 + column * 8;
+    std::uint8_t* cell = video_memory + row * GLYPH_SIZE * SCREEN_WIDTH + column * GLYPH_SIZE;
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            cell[y * 320 + x] = (glyph[y] & (0x80 >> x)) ? GLYPH_COLOUR : CELL_COLOUR;
+            cell[y * SCREEN_WIDTH + x] = (glyph[y] & (0x80 >> x)) ? GLYPH_COLOUR : CELL_COLOUR;
         }
     }
 }
 
 void scroll_up() {
     if (text_mode == MODE_13H) {
-        std::memmove(video_memory, video_memory + 8 * 320, 192 * 320);
-        std::memset(video_memory + 192 * 320, CELL_COLOUR, 8 * 320);
+        constexpr int ROW_BYTES = GLYPH_SIZE * SCREEN_WIDTH;
+        std::memmove(video_memory, video_memory + ROW_BYTES, SCREEN_BYTES - ROW_BYTES);
+        std::memset(video_memory + SCREEN_BYTES - ROW_BYTES, CELL_COLOUR, ROW_BYTES);
     } else {
         std::memmove(text_cells[0], text_cells[1], sizeof text_cells - sizeof text_cells[0]);
         std::memset(text_cells[TEXT_ROWS - 1], ' ', sizeof text_cells[0]);

@@ -19,6 +19,7 @@
 #include "platform/host_support/file_notices.h"
 #include "platform/machine.h"
 #include "platform/host_support/png_shot.h"
+#include "platform/screen_size.h"
 #include "platform/text_screen.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"
@@ -201,7 +202,7 @@ private:
             colours[i] = dac_to_8bit(shown_dac_[i * 3]) | (dac_to_8bit(shown_dac_[i * 3 + 1]) << 8) |
                          (dac_to_8bit(shown_dac_[i * 3 + 2]) << 16) | 0xFF000000u;
         }
-        for (int i = 0; i < 64000; ++i) rgba_[i] = colours[shown_screen_[i]];
+        for (int i = 0; i < SCREEN_BYTES; ++i) rgba_[i] = colours[shown_screen_[i]];
         page_draw(rgba_.data());
     }
 
@@ -245,9 +246,9 @@ private:
     int idle_refreshes_ = 0;  // gone by without a wake-up since the last one
     double tone_ = 0;
     bool shown_ = false;
-    std::uint8_t shown_screen_[64000] = {};
+    std::uint8_t shown_screen_[SCREEN_BYTES] = {};
     std::uint8_t shown_dac_[768] = {};
-    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(64000);
+    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(SCREEN_BYTES);
 };
 }  // namespace
 

@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "platform/dac.h"
+#include "platform/screen_size.h"
 #include "platform/window/window_layout.h"
 #include "window_icon.inc"
 
 namespace {
-constexpr int WIDTH = 320;
-constexpr int HEIGHT = 200;
+constexpr int WIDTH = SCREEN_WIDTH;
+constexpr int HEIGHT = SCREEN_HEIGHT;
 constexpr unsigned GL_RENDERER_STRING = 0x1F01;  // GL_RENDERER
 constexpr Uint32 POINTER_STILL_MS = 1500;
 

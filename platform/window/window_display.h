@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/screen_size.h"
 #include "platform/window/window_layout.h"
 #include "platform/window/window_scale.h"
 
@@ -62,7 +63,7 @@ private:
     // colours, blitted into colours_ in the format drawn.
     SDL_Surface* indexed_ = nullptr;
     SDL_Surface* colours_ = nullptr;
-    std::uint8_t last_screen_[64000] = {};
+    std::uint8_t last_screen_[SCREEN_BYTES] = {};
     std::uint8_t last_dac_[768] = {};
     bool have_frame_ = false;  // last_screen_ and last_dac_ hold what the window shows
     bool redraw_ = true;

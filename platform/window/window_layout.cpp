@@ -1,11 +1,13 @@
 #include "platform/window/window_layout.h"
 
+#include "platform/screen_size.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace {
-constexpr int WIDTH = 320;
-constexpr int HEIGHT = 200;
+constexpr int WIDTH = SCREEN_WIDTH;
+constexpr int HEIGHT = SCREEN_HEIGHT;
 constexpr int MONITOR_HEIGHT = 240;  // 4:3 at 320 wide
 // Room left for the desktop's panels and the window's frame.
 constexpr int COMFORT_PERCENT = 90;

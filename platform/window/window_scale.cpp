@@ -1,11 +1,13 @@
 #include "platform/window/window_scale.h"
 
+#include "platform/screen_size.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
-constexpr int WIDTH = 320;
-constexpr int HEIGHT = 200;
+constexpr int WIDTH = SCREEN_WIDTH;
+constexpr int HEIGHT = SCREEN_HEIGHT;
 }  // namespace
 
 // Two channels at a time, each in 16 bits: a channel times 256 never overflows them.
