@@ -10,6 +10,7 @@
 #include "cut/pcx_read.h"
 #include "cut/png_read.h"
 #include "cut/read_picture.h"
+#include "formats/sprite.h"
 
 namespace {
 // The indices a picture uses, as ranges: "0-3 7 15".
@@ -99,12 +100,12 @@ void info_command(CutRun& run, const InfoOptions& o) {
         f.number("transparent_entries", p.transparent_entries);
         readable = p.colour_type == 3 || !o.source.palette.empty();
     } else {
-        const auto w = static_cast<std::int16_t>(file[0] | file[1] << 8);
-        const auto h = static_cast<std::int16_t>(file[2] | file[3] << 8);
+        const SpriteSize size = read_sprite_size(file.data());
         f.text("kind", "sprite");
-        f.number("sprite_width", w);
-        f.number("sprite_height", h);
-        f.number("extra_bytes", static_cast<long long>(file.size()) - 4 - (w > 0 && h > 0 ? w * h : 0));
+        f.number("sprite_width", size.width);
+        f.number("sprite_height", size.height);
+        f.number("extra_bytes", static_cast<long long>(file.size()) - SPRITE_SIZE_BYTES -
+                                    static_cast<long long>(sprite_pixel_bytes(size)));
     }
     if (readable) {
         Palette palette;

@@ -10,15 +10,13 @@
 #include "cut/file_io.h"
 #include "cut/pcx_read.h"
 #include "cut/png_read.h"
+#include "formats/sprite.h"
 
 namespace {
 constexpr std::size_t PCX_HEADER_BYTES = 128;
 
 std::uint64_t sprite_bytes(const Bytes& f) {
-    const auto w = static_cast<std::int16_t>(f[0] | f[1] << 8);
-    const auto h = static_cast<std::int16_t>(f[2] | f[3] << 8);
-    if (w < 1 || h < 1) return 4;
-    return 4 + std::uint64_t(w) * std::uint64_t(h);
+    return SPRITE_SIZE_BYTES + sprite_pixel_bytes(read_sprite_size(f.data()));
 }
 
 // Fields a PCX header of any kind holds: a known version, encoding and depth.
@@ -32,13 +30,14 @@ bool looks_like_pcx_header(const Bytes& f) {
 // A sprite file has no signature; one exactly as long as its size says is a sprite.
 Picture read_sprite(const std::string& path, const Bytes& file, const ReadOptions& options) {
     Picture p;
-    const auto w = static_cast<std::int16_t>(file[0] | file[1] << 8);
-    const auto h = static_cast<std::int16_t>(file[2] | file[3] << 8);
-    if (w >= 1 && h >= 1) {
+    const SpriteSize size = read_sprite_size(file.data());
+    const auto w = size.width;
+    const auto h = size.height;
+    if (sprite_pixel_bytes(size) > 0) {
         check_picture_size(path, w, h);
         p.width = w;
         p.height = h;
-        p.pixels.assign(file.begin() + 4, file.begin() + 4 + std::ptrdiff_t(w) * h);
+        p.pixels.assign(file.begin() + SPRITE_SIZE_BYTES, file.begin() + SPRITE_SIZE_BYTES + std::ptrdiff_t(w) * h);
     }
     if (options.palette != nullptr) {
         p.has_palette = true;

@@ -1,12 +1,14 @@
-// The sprite reader: what each kind of file leaves in a slot, and releasing the slots.
+// The sprite reader: what each kind of file leaves in a slot, and releasing the slots;
+// and the size words every reader and writer of sprite files shares.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "formats/sprite_writer.h"
 #include "app/sprite_slots.h"
+#include "formats/sprite.h"
+#include "formats/sprite_writer.h"
 #include "support/run_binary.h"
 #include "support/test_host.h"
 
@@ -124,3 +126,33 @@ TEST(SpriteSlots, ReleaseEmptiesEverySlot) {
     }
 }
 }  // namespace
+
+// The size words, both ways: the writer's bytes decode to the size it was given, the
+// signed words of the cutter's and the notices' reading, and the pixels that follow.
+TEST(SpriteSize, WordsBothWaysAndThePixelsTheyCallFor) {
+    struct Case {
+        const char* name;
+        std::int16_t width, height;
+        Bytes words;
+        std::uint64_t pixels;
+    };
+    const Case cases[] = {
+        {"small", 3, 2, {3, 0, 2, 0}, 6},
+        {"high bytes", 0x0102, 0x0304, {2, 1, 4, 3}, std::uint64_t{0x0102} * 0x0304},
+        {"largest", 32767, 32767, {0xFF, 0x7F, 0xFF, 0x7F}, std::uint64_t{32767} * 32767},
+        {"zero width", 0, 5, {0, 0, 5, 0}, 0},
+        {"zero height", 5, 0, {5, 0, 0, 0}, 0},
+        {"negative width", -1, 4, {0xFF, 0xFF, 4, 0}, 0},
+        {"negative height", 4, -32768, {4, 0, 0x00, 0x80}, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes out(SPRITE_SIZE_BYTES, 0xEE);
+        put_sprite_size(c.width, c.height, out.data());
+        EXPECT_EQ(out, c.words) << c.name;
+        EXPECT_EQ(art::sprite_header(c.width, c.height), c.words) << c.name << ": the art's writer";
+        const SpriteSize size = read_sprite_size(c.words.data());
+        EXPECT_EQ(size.width, c.width) << c.name;
+        EXPECT_EQ(size.height, c.height) << c.name;
+        EXPECT_EQ(sprite_pixel_bytes(size), c.pixels) << c.name;
+    }
+}

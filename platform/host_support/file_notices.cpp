@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "formats/sprite.h"
+
 namespace {
 // The folder of `path`, absolute, where `folder` is the current one.
 std::string folder_of(std::string_view path, const std::string& folder) {
@@ -15,14 +17,11 @@ std::string folder_of(std::string_view path, const std::string& folder) {
 
 // A sprite's size from its header, when the bytes hold exactly that many pixels.
 std::string sprite_size(const std::uint8_t* content, std::size_t bytes) {
-    if (content == nullptr || bytes < 4) return {};
-    const auto word = [&](int at) {
-        return static_cast<std::int16_t>(content[at] | (content[at + 1] << 8));
-    };
-    const int width = word(0);
-    const int height = word(2);
-    if (width < 1 || height < 1 || 4 + static_cast<std::size_t>(width) * height != bytes) return {};
-    return std::to_string(width) + "x" + std::to_string(height) + ", ";
+    if (content == nullptr || bytes < SPRITE_SIZE_BYTES) return {};
+    const SpriteSize size = read_sprite_size(content);
+    const std::uint64_t pixels = sprite_pixel_bytes(size);
+    if (pixels == 0 || SPRITE_SIZE_BYTES + pixels != bytes) return {};
+    return std::to_string(size.width) + "x" + std::to_string(size.height) + ", ";
 }
 }  // namespace
 
