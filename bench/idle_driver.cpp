@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/frame.h"
+#include "platform/entry/run_on_host.h"
 #include "platform/machine.h"
 #include "platform/services.h"
 #include "platform/window/window_host.h"
@@ -57,9 +59,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "idle_driver: %s\n", error.c_str());
         return 2;
     }
-    machine_attach(host.get(), TypedText::from_host);
-    int status = 0;
-    try {
+    return run_on_host(std::move(host), TypedText::from_host, [&] {
         set_video_mode(MODE_13H);
         std::vector<std::uint8_t> frame(FRAME_BYTES);
         fill_pattern(frame, 0);
@@ -83,10 +83,5 @@ int main(int argc, char** argv) {
             copy_frame(screen, frame.data());
         }
         set_video_mode(MODE_03H);
-    } catch (const MachineStop& stop) {
-        status = stop.status;
-    }
-    machine_attach(nullptr);
-    host.reset();
-    return status;
+    });
 }

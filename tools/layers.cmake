@@ -11,6 +11,7 @@ set(KELMOSA_LAYER_RULES
   "kelmosa_host_support|platform/host_support/key_tracker.h|platform/machine/machine_internal.h platform/services.h app/cursor.h platform/window/window_keys.h"
   "kelmosa_headless|platform/headless/script.h|platform/machine/machine_internal.h platform/services.h app/cursor.h platform/window/window_keys.h platform/entry/options.h"
   "kelmosa_window|platform/window/window_keys.h|platform/machine/machine_internal.h platform/services.h app/cursor.h platform/headless/script.h platform/entry/options.h"
+  "kelmosa_run|platform/entry/run_on_host.h|app/lifecycle.h platform/services.h platform/headless/script.h platform/machine/machine_internal.h"
   "kelmosa_entry|platform/entry/options.h|app/lifecycle.h app/cursor.h platform/machine/machine_internal.h platform/window/window_keys.h"
   "kelmosa|platform/program_entry.h|app/lifecycle.h platform/services.h platform/machine/machine_internal.h"
   "kelmosa_cut_core|cut/picture.h|platform/machine.h platform/services.h platform/machine/pc_keyboard.h app/cursor.h gfx/frame.h")

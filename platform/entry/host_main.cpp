@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/entry/options.h"
 #include "platform/entry/pictures_folder.h"
+#include "platform/entry/run_on_host.h"
 #include "platform/files/data_folders.h"
 #include "platform/machine.h"
 #include "platform/program_entry.h"
@@ -51,15 +53,5 @@ int main(int argc, char** argv) {
     }
     // The window's text input follows the user's layout; the script's keys are the
     // PC's own.
-    machine_attach(host.get(), line.headless ? TypedText::from_keys : TypedText::from_host);
-    int status = 0;
-    try {
-        kelmosa::main();
-    } catch (const MachineStop& stop) {
-        status = stop.status;
-    }
-    std::fflush(stdout);
-    machine_attach(nullptr);
-    host.reset();
-    return status;
+    return run_on_host(std::move(host), line.headless ? TypedText::from_keys : TypedText::from_host, kelmosa::main);
 }

@@ -25,7 +25,8 @@ target_compile_definitions(kelmosa_node PRIVATE KELMOSA_VERSION="${PROJECT_VERSI
 add_executable(kelmosa_web platform/web/web_main.cpp platform/web/web_host.cpp platform/web/web_keys.cpp
   platform/web/web_page.cpp)
 kelmosa_headers(kelmosa_web PRIVATE platform/web)
-target_link_libraries(kelmosa_web PRIVATE kelmosa_program_entry kelmosa_program_code kelmosa_host_support kelmosa_machine)
+target_link_libraries(kelmosa_web PRIVATE kelmosa_run kelmosa_program_entry kelmosa_program_code kelmosa_host_support
+  kelmosa_machine)
 add_dependencies(kelmosa_web kelmosa_title_art)
 target_link_options(kelmosa_web PRIVATE
   -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1

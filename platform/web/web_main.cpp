@@ -3,21 +3,11 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/entry/run_on_host.h"
 #include "platform/program_entry.h"
 #include "platform/web/web_host.h"
 
 int main() {
     if (chdir(WEB_FOLDER) != 0) return 1;
-    std::unique_ptr<Host> host = make_web_host();
-    machine_attach(host.get(), TypedText::from_host);
-    int status = 0;
-    try {
-        kelmosa::main();
-    } catch (const MachineStop& stop) {
-        status = stop.status;
-    }
-    machine_attach(nullptr);
-    host.reset();
-    return status;
+    return run_on_host(make_web_host(), TypedText::from_host, kelmosa::main);
 }
