@@ -19,6 +19,7 @@
 #include "platform/host_support/file_notices.h"
 #include "platform/machine.h"
 #include "platform/host_support/png_shot.h"
+#include "platform/host_support/real_time.h"
 #include "platform/screen_size.h"
 #include "platform/text_screen.h"
 #include "platform/web/web_keys.h"
@@ -26,16 +27,12 @@
 
 namespace {
 constexpr const char* CANVAS = "#screen";
-constexpr int MAX_SHOTS = 999;
 // While the page would show nothing new, only every fourth refresh waits for the
 // wall clock and wakes the page. A wake-up costs the browser more than the passes of
 // the program between them: open and idle, the page takes about 1.9% of a core this
 // way, 3% at every other refresh, 4.5% at every refresh. A key then waits four
 // refreshes (57 ms) at most.
 constexpr int IDLE_REFRESHES_PER_WAKE = 4;
-// Further behind than this (a background tab, a stall), the machine starts again
-// from now instead of running fast to catch up.
-constexpr MachineTime MAX_LAG = 100 * MS;
 
 // A key event as the browser delivered it, or the picture losing the keys (blur).
 struct KeyEvent {
@@ -117,11 +114,6 @@ public:
     }
 
 private:
-    static bool exists(const std::string& name) {
-        struct stat info {};
-        return stat(name.c_str(), &info) == 0;
-    }
-
     void tell_title_missing() {
         if (title_loaded_) return;
         title_loaded_ = true;
@@ -154,12 +146,7 @@ private:
     // thread to the browser for a moment, even when late.
     void wait_for(MachineTime now) {
         const double wall = emscripten_get_now();  // milliseconds
-        if (!anchored_) {
-            anchored_ = true;
-            anchor_ = wall - static_cast<double>(now) / MS;
-        }
-        const double due = anchor_ + static_cast<double>(now) / MS;
-        if (wall - due > static_cast<double>(MAX_LAG) / MS) anchor_ = wall - static_cast<double>(now) / MS;
+        const double due = static_cast<double>(clock_.due(now, static_cast<std::int64_t>(wall * MS))) / MS;
         emscripten_sleep(due > wall ? static_cast<unsigned>(std::ceil(due - wall)) : 0);
     }
 
@@ -207,12 +194,7 @@ private:
     }
 
     void save_shot() {
-        std::string name;
-        for (int n = 1; n <= MAX_SHOTS && name.empty(); ++n) {
-            char candidate[32];
-            std::snprintf(candidate, sizeof candidate, "kelmosa-%03d.png", n);
-            if (!exists(candidate)) name = candidate;
-        }
+        const std::string name = free_shot_name();
         if (name.empty()) {
             page_notice(shot_notice(name, false, 0).c_str());
             return;
@@ -241,8 +223,7 @@ private:
     bool title_loaded_ = false;
     std::vector<std::string> title_missing_;
     std::string title_searched_;
-    bool anchored_ = false;
-    double anchor_ = 0;  // the wall time of machine time 0, in milliseconds
+    WallClockAnchor clock_;
     int idle_refreshes_ = 0;  // gone by without a wake-up since the last one
     double tone_ = 0;
     bool shown_ = false;

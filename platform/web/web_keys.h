@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_support/key_tracker.h"
+#include "platform/host_support/real_time.h"
 #include "platform/machine/pc_keyboard.h"
 
 // False for keys the PC keyboard has no single code for.
@@ -22,7 +22,7 @@ bool web_key_taken(const std::string& code, const std::string& key, bool ctrl, b
 
 // What a browser key event means, by the shared tracker: scan-code bytes for the
 // keyboard controller, a shot (F12, which the machine never sees), or nothing.
-class WebKeyboard {
+class WebKeyboard : public RealTimeKeys {
 public:
     enum class Action { none, post, save_shot };
     struct Result {
@@ -32,12 +32,7 @@ public:
 
     // `repeat`: the browser's key repeat.
     Result key(const std::string& code, const std::string& key, bool down, bool repeat, MachineTime now);
-    std::vector<std::uint8_t> due(MachineTime now) { return keys_.due(now); }
-    MachineTime next_due() const { return keys_.next_due(); }
-    // Every key down comes up, as when the page loses focus.
-    std::vector<std::uint8_t> release_all(MachineTime now) { return keys_.release_all(now); }
 
 private:
-    KeyTracker keys_;
     std::map<std::string, int> ids_;  // the tracker's id for each `code` met
 };

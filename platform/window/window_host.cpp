@@ -15,6 +15,7 @@
 
 #include "platform/machine.h"
 #include "platform/host_support/png_shot.h"
+#include "platform/host_support/real_time.h"
 #include "platform/video_modes.h"
 #include "platform/window/window_display.h"
 #include "platform/window/window_keys.h"
@@ -26,10 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char TITLE[] = "KELMOSA";
 constexpr auto TITLE_MESSAGE_TIME = std::chrono::seconds(3);
-// Further behind than this (a stall, a suspended laptop), the machine starts again
-// from now instead of running fast to catch up.
-constexpr MachineTime MAX_LAG = 100 * MS;
-constexpr int MAX_SHOTS = 999;
 
 class WindowHost final : public Host {
 public:
@@ -111,13 +108,9 @@ private:
     // on the way. One wake-up a refresh, to the nearest millisecond: SDL's waits take
     // no finer time.
     void wait_for(MachineTime now) {
-        const Clock::time_point wall = Clock::now();
-        if (!anchored_) {
-            anchored_ = true;
-            anchor_ = wall - std::chrono::nanoseconds(now);
-        }
-        const Clock::time_point due = anchor_ + std::chrono::nanoseconds(now);
-        if (wall - due > std::chrono::nanoseconds(MAX_LAG)) anchor_ = wall - std::chrono::nanoseconds(now);
+        const std::chrono::nanoseconds wall = Clock::now().time_since_epoch();
+        const Clock::time_point due(
+            std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(clock_.due(now, wall.count()))));
         now_ = now;
         SDL_Event event;
         while (!closing_) {
@@ -208,13 +201,7 @@ private:
     void release_all_keys(MachineTime now) { post(keys_.release_all(now)); }
 
     void save_shot() {
-        std::string name;
-        for (int n = 1; n <= MAX_SHOTS && name.empty(); ++n) {
-            char candidate[32];
-            std::snprintf(candidate, sizeof candidate, "kelmosa-%03d.png", n);
-            std::error_code ignored;
-            if (!std::filesystem::exists(candidate, ignored)) name = candidate;
-        }
+        const std::string name = free_shot_name();
         if (name.empty()) {
             tell(shot_notice(name, false, 0));
             return;
@@ -228,8 +215,7 @@ private:
 
     std::unique_ptr<WindowDisplay> display_;
     std::unique_ptr<SpeakerSound> sound_;
-    bool anchored_ = false;
-    Clock::time_point anchor_;  // the wall time of machine time 0
+    WallClockAnchor clock_;
     MachineTime now_ = 0;  // the time point being waited for
     bool closing_ = false;
     KeyboardTracker keys_;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host_support/key_tracker.h"
+#include "platform/host_support/real_time.h"
 #include "platform/machine/pc_keyboard.h"
 
 // False for keys the PC keyboard has no single code for.
@@ -16,7 +16,7 @@ bool pc_key_for(SDL_Scancode scancode, SDL_Keycode keycode, PcKey& key);
 
 // What an SDL key event means, by the shared tracker, with the window's own key:
 // Alt+Enter toggles fullscreen, and its Enter is kept back from the machine.
-class KeyboardTracker {
+class KeyboardTracker : public RealTimeKeys {
 public:
     enum class Action { none, post, save_shot, toggle_fullscreen };
     struct Result {
@@ -27,10 +27,4 @@ public:
     // One SDL key event. `repeat`: the host's key repeat; `alt`: either Alt is down.
     Result key(SDL_Scancode scancode, SDL_Keycode keycode, bool down, bool repeat, bool alt,
                MachineTime now);
-    std::vector<std::uint8_t> due(MachineTime now) { return keys_.due(now); }
-    MachineTime next_due() const { return keys_.next_due(); }
-    std::vector<std::uint8_t> release_all(MachineTime now) { return keys_.release_all(now); }
-
-private:
-    KeyTracker keys_;
 };
