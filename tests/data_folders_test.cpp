@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,25 @@ TEST(DataFolderList, OrderDefaultsAndOddValues) {
     };
     for (const FolderListCase& c : cases) {
         EXPECT_EQ(data_folders(c.sources), c.expected) << c.what;
+    }
+}
+
+// $KELMOSA_DATA_FOLDERS, with every other source set as well.
+TEST(DataFolderList, KelmosaDataFoldersReplacesTheWholeList) {
+    const struct {
+        const char* what;
+        const char* folders;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"its folders in order, and nothing else", "/x:/y/", {"/x", "/y"}},
+        {"set to nothing: no data folder at all", "", {}},
+        {"relative ones from where KELMOSA was started; empty ones and repeats dropped", "art::/x:art:",
+         {"/started/here/art", "/x"}},
+    };
+    for (const auto& c : cases) {
+        DataFolderSources s = sources("/k", "/h", "/a", "/home/u", "/opt/km/bin/kelmosa", "/c");
+        s.kelmosa_data_folders = c.folders;
+        EXPECT_EQ(data_folders(s), c.expected) << c.what;
     }
 }
 
@@ -134,5 +154,25 @@ TEST(ReadPath, ASaveGoesToTheCurrentFolderEvenWhenADataFolderHoldsTheName) {
     set_data_folders({});
     EXPECT_EQ(scratch.read("cwd/dog1.spr"), (std::vector<std::uint8_t>{'s', 'a', 'v', 'e', 'd'}));
     EXPECT_EQ(scratch.read("a/dog1.spr").size(), 9u);
+}
+}  // namespace
+
+namespace {
+// $KELMOSA_DATA_FOLDERS as the binary reads it: its folder answers, and $KELMOSA_DATA
+// and the desktop's folders, which would answer otherwise, do not.
+TEST(DataFolderList, TheBinaryReadsOnlyKelmosaDataFolders) {
+    ScratchDir dir;
+    for (const char* folder : {"work", "listed", "other/kelmosa"}) fs::create_directories(dir.file(folder));
+    dir.write_text("listed/dog1.spr", "found in the listed folder");
+    dir.write_text("other/kelmosa/dog2.spr", "found beside it");
+    dir.write_text("other/dog2.spr", "found beside it");
+    const std::vector<std::string> env = {"KELMOSA_DATA_FOLDERS=" + dir.file("listed"),
+                                          "KELMOSA_DATA=" + dir.file("other"), "XDG_DATA_HOME=" + dir.file("other"),
+                                          "XDG_DATA_DIRS=" + dir.file("other")};
+    const RunResult run = run_kelmosa(dir, std::string(SKIP_TITLE) + QUIT, {"--dir", "work"}, env);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> events = run.events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "open dog1.spr ok"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "open dog2.spr missing"), events.end());
 }
 }  // namespace

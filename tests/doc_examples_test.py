@@ -64,14 +64,17 @@ def named_outputs(block):
     return names
 
 
-def sealed_path(path):
-    """PATH without any folder that holds an installed kelmosa or kelmosa-cut, so
-    that only what the docs put on it answers."""
-    kept = []
-    for folder in path.split(os.pathsep):
-        if not any(os.path.exists(os.path.join(folder, p)) for p in ("kelmosa", "kelmosa-cut")):
-            kept.append(folder)
-    return os.pathsep.join(kept)
+def sealed_path(path, shadow):
+    """PATH behind a folder whose kelmosa and kelmosa-cut are not found, so that an
+    installed one never answers, only what the docs put on it; the rest of PATH
+    (bash and all) stays."""
+    os.makedirs(shadow, exist_ok=True)
+    for name in ("kelmosa", "kelmosa-cut"):
+        stub = os.path.join(shadow, name)
+        with open(stub, "w") as out:
+            out.write('#!/bin/sh\necho "$0: not on PATH" >&2\nexit 127\n')
+        os.chmod(stub, 0o755)
+    return shadow + os.pathsep + path
 
 
 def run_blocks(where, blocks, cwd, env, scratch):
@@ -101,7 +104,8 @@ def main():
     base_env = dict(os.environ)
     for name in ("KELMOSA_DATA", "XDG_DATA_HOME", "XDG_DATA_DIRS"):
         base_env.pop(name, None)
-    base_env["PATH"] = sealed_path(base_env.get("PATH", "/usr/bin:/bin"))
+    shadow = tempfile.TemporaryDirectory()
+    base_env["PATH"] = sealed_path(base_env.get("PATH", "/usr/bin:/bin"), shadow.name)
 
     # The README is read at the top of a tree that tools/run.sh has built.
     blocks = readme_blocks(readme)

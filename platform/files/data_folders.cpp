@@ -33,11 +33,25 @@ std::vector<std::string> data_folders(const DataFolderSources& s) {
         if (!base.empty() && base.front() == '/') add(without_trailing_slash(base) + "/kelmosa");
     };
 
-    if (is_set(s.kelmosa_data)) {
-        const std::string folder = s.kelmosa_data;
-        // typed relative to where KELMOSA was started, not to --dir's folder
+    // typed relative to where KELMOSA was started, not to --dir's folder
+    const auto add_typed = [&](const std::string& folder) {
+        if (folder.empty()) return;
         add(folder.front() == '/' || s.start_folder.empty() ? folder : s.start_folder + "/" + folder);
+    };
+    const auto each_folder = [](const std::string& folders, const auto& take) {
+        for (std::size_t start = 0; start <= folders.size();) {
+            std::size_t colon = folders.find(':', start);
+            if (colon == std::string::npos) colon = folders.size();
+            take(folders.substr(start, colon - start));
+            start = colon + 1;
+        }
+    };
+
+    if (s.kelmosa_data_folders != nullptr) {
+        each_folder(s.kelmosa_data_folders, add_typed);
+        return list;
     }
+    if (is_set(s.kelmosa_data)) add_typed(s.kelmosa_data);
     if (!s.executable.empty()) {
         // PREFIX/bin/kelmosa reads PREFIX/share/kelmosa, wherever PREFIX was moved
         const std::filesystem::path bin = std::filesystem::path(s.executable).parent_path();
@@ -48,19 +62,14 @@ std::vector<std::string> data_folders(const DataFolderSources& s) {
     } else if (is_set(s.home)) {
         add_xdg(without_trailing_slash(s.home) + "/.local/share");
     }
-    std::string dirs = is_set(s.xdg_data_dirs) ? s.xdg_data_dirs : "/usr/local/share/:/usr/share/";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos) colon = dirs.size();
-        add_xdg(dirs.substr(start, colon - start));
-        start = colon + 1;
-    }
+    each_folder(is_set(s.xdg_data_dirs) ? s.xdg_data_dirs : "/usr/local/share/:/usr/share/", add_xdg);
     add(s.compiled_in);
     return list;
 }
 
 DataFolderSources process_data_folder_sources() {
     DataFolderSources s;
+    s.kelmosa_data_folders = std::getenv("KELMOSA_DATA_FOLDERS");
     s.kelmosa_data = std::getenv("KELMOSA_DATA");
     s.xdg_data_home = std::getenv("XDG_DATA_HOME");
     s.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct DataFolderSources {
+    const char* kelmosa_data_folders = nullptr;  // $KELMOSA_DATA_FOLDERS: when set, the whole list
     const char* kelmosa_data = nullptr;    // $KELMOSA_DATA
     const char* xdg_data_home = nullptr;   // $XDG_DATA_HOME
     const char* xdg_data_dirs = nullptr;   // $XDG_DATA_DIRS
@@ -16,6 +17,9 @@ struct DataFolderSources {
 };
 
 // The data folders in the order they are searched, each once, with no trailing slash.
+// $KELMOSA_DATA_FOLDERS, set even to nothing, replaces every other source: its
+// folders, ":" between, are the list (so that a test or a user can shut out an
+// installed KELMOSA).
 std::vector<std::string> data_folders(const DataFolderSources& sources);
 
 // The sources as this process sees them: its environment, /proc/self/exe, its

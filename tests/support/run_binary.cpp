@@ -91,10 +91,9 @@ RunResult run_program(const std::vector<std::string>& command, const std::string
         dup2(null_in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        unsetenv("KELMOSA_DATA");
+        // no data folder but the test's own: an installed KELMOSA changes nothing
         const std::string nowhere = folder + "/.no-data";
-        setenv("XDG_DATA_HOME", nowhere.c_str(), 1);
-        setenv("XDG_DATA_DIRS", nowhere.c_str(), 1);
+        setenv("KELMOSA_DATA_FOLDERS", nowhere.c_str(), 1);
         std::vector<std::string> settings = environment;
         for (std::string& setting : settings) putenv(setting.data());
         alarm(caps.seconds != 0 ? caps.seconds : 120);  // a run that never ends fails its test instead of hanging it

@@ -51,7 +51,8 @@ start_program() {
     mkdir -p "$dir"
     program_dir=$dir
     [ -d "$run_dir" ] && cp -r "$run_dir"/. "$dir"/ 2>/dev/null
-    (cd "$dir" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "${settings[@]}" timeout 90 "$binary" "$@" \
+    (cd "$dir" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+        KELMOSA_DATA_FOLDERS="$scratch/no-data" "${settings[@]}" timeout 90 "$binary" "$@" \
         >"$dir/.stdout" 2>"$dir/.stderr") &
     program_pid=$!
 }
