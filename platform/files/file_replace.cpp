@@ -585,7 +585,10 @@ std::size_t FileBatch::finish() {
         device_of[f] = info.st_dev;
         if (!sync_error.contains(info.st_dev)) sync_error[info.st_dev] = syncfs(folder_fds[f]) == 0 ? 0 : errno;
     }
-    for (const auto& [device, why] : sync_error) {
+    for (const auto& entry : sync_error) {
+        // named, not bound: clang 14 (the browser and fuzz builds) cannot capture a binding
+        const dev_t device = entry.first;
+        const int why = entry.second;
         if (why == 0) continue;
         const auto on_device = [&](const Written& w) { return w.folder < device_of.size() && device_of[w.folder] == device; };
         std::size_t first = written_.size();

@@ -7,7 +7,7 @@ set(KELMOSA_NODE_LINK_OPTIONS
   -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sALLOW_MEMORY_GROWTH=1)
 
-target_sources(kelmosa_files PRIVATE platform/web/getrandom.cpp)
+target_sources(kelmosa_files PRIVATE platform/web/getrandom.cpp platform/web/no_attributes.cpp)
 
 include(${CMAKE_SOURCE_DIR}/assets/assets.cmake)
 target_link_options(make_title_art PRIVATE ${KELMOSA_NODE_LINK_OPTIONS})
