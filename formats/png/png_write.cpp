@@ -10,6 +10,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t INDEXED = 3, RGBA = 6;
+constexpr std::size_t SMALL_FILE = std::size_t{1} << 20;
 
 void put32(Bytes& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -53,13 +54,16 @@ void image_data(Bytes& out, int height, const std::uint8_t* pixels, std::size_t 
     append_zlib_stream(out, pixels, row_size, static_cast<std::size_t>(height));
     end_chunk(out, start);
     chunk(out, "IEND", nullptr, 0);
+    // The deflate side asked for room for the worst case. Small files may be held by
+    // the thousand until their turn to be written, so they keep only their own bytes;
+    // a copy of a large one would only raise the peak.
+    if (out.size() <= SMALL_FILE) out.shrink_to_fit();
 }
 }  // namespace
 
 std::vector<std::uint8_t> indexed_png(int width, int height, const std::uint8_t* pixels, const std::uint8_t* rgb,
                                       int transparent) {
     Bytes out;
-    out.reserve(1024 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2);
     header(out, width, height, INDEXED);
     chunk(out, "PLTE", rgb, 768);
     if (transparent >= 0 && transparent < 256) {

@@ -113,6 +113,9 @@ void grouped_stream(Bytes& out, const std::uint8_t* pixels, std::size_t row_size
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }
+    std::size_t total = 6;
+    for (const Group& group : groups) total += group.deflated.size();
+    out.reserve(out.size() + total + 16);  // IDAT's CRC and the IEND: no copy on the way
     out.insert(out.end(), {0x78, 0x01});  // deflate, a 32 KB window, the fastest level
     uLong adler = adler32(0, nullptr, 0);
     for (const Group& group : groups) {
