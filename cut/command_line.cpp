@@ -110,6 +110,39 @@ void add_source(CLI::App* sub, Source& source, const char* what, bool palette = 
     if (palette) sub->add_option("--palette", source.palette, "a palette: PCX, PNG, .gpl or JASC .pal");
 }
 
+// The atlas data's options, for the commands that write several sprites.
+struct AtlasWords {
+    std::string pivot, duration;
+};
+
+void add_atlas(CLI::App& sub, AtlasOptions& atlas, AtlasWords& words) {
+    sub.add_option("--data", atlas.data, "write atlas data for the sprites to this file (- for standard output)");
+    sub.add_option("--data-format", atlas.format,
+                   "texturepacker-hash (default), texturepacker-array, aseprite-hash, aseprite-array or kelmosa");
+    sub.add_flag("--trim", atlas.trim, "cut each sprite down to its pixels that are not background");
+    sub.add_option("--pivot", words.pivot, "every frame's pivot, X,Y as fractions (0.5,1) or pixels (8px,15px)");
+    sub.add_option("--tags", atlas.tags, "name rows, or runs of frames, as tags: NAME[:COUNT][:DIRECTION],...");
+    sub.add_option("--duration", words.duration, "every frame's duration in milliseconds");
+}
+
+void finish_atlas(AtlasOptions& atlas, const AtlasWords& words, const std::string& pattern) {
+    if (!words.pivot.empty()) atlas.pivot = pivot_in(words.pivot);
+    if (!words.duration.empty()) {
+        atlas.duration = numbers_in("--duration", words.duration, "", "milliseconds, 0 to 32767")[0];
+        at_least("--duration", atlas.duration, 0);
+    }
+    if (!atlas.format.empty()) data_format_named(atlas.format);
+    if (atlas.data.empty()) {
+        for (const auto& [option, given] : {std::pair{"--data-format", !atlas.format.empty()},
+                                            std::pair{"--pivot", atlas.pivot.has_value()},
+                                            std::pair{"--tags", !atlas.tags.empty()},
+                                            std::pair{"--duration", atlas.duration >= 0}}) {
+            if (given) throw Failure(option, "is for atlas data: give --data FILE too", EXIT_USAGE);
+        }
+        if (pattern.empty()) throw Failure("-o", "give the outputs' names, or --data FILE for the data only", EXIT_USAGE);
+    }
+}
+
 // What a command line asked for: every command's options, as CLI11 fills them in,
 // and the command it chose, ready to plan into a run.
 struct Asked {
@@ -118,6 +151,7 @@ struct Asked {
     std::string max_outputs, max_bytes;
     // values checked once the command is known
     std::string box, rect, cell, count, offset, gap, min, background, transparent, partial = "drop";
+    AtlasWords atlas;
     CutOptions cut;
     GridOptions grid;
     DetectOptions detect;
@@ -151,24 +185,26 @@ void define_grid(CLI::App& g, Asked& a) {
     add_source(&g, a.grid.source, "PICTURE");
     g.add_option("--cell", a.cell, "the cells' size, WxH");
     g.add_option("--count", a.count, "columns and rows, CxR, dividing the picture evenly");
-    g.add_option("--offset", a.offset, "where the first cell starts, X,Y");
-    g.add_option("--gap", a.gap, "the space between cells, X,Y");
+    g.add_option("--offset,--margin", a.offset, "where the first cell starts, X,Y");
+    g.add_option("--gap,--spacing", a.gap, "the space between cells, X,Y");
     g.add_flag("--skip-empty", a.grid.skip_empty, "skip cells that are all background, keeping their numbers");
     g.add_option("--background", a.background, "the background index for --skip-empty (default 0)");
     g.add_option("--partial", a.partial, "cells cut by the edge: drop, keep or pad")
         ->check(CLI::IsMember({"drop", "keep", "pad"}));
     g.add_option("--transparent", a.transparent, "mark this index transparent in PNGs");
-    g.add_option("-o", a.grid.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}")
-        ->required();
+    g.add_option("-o", a.grid.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}");
     g.add_option("--json", a.grid.json, "write the cuts as JSON to this file (- for standard output)");
+    add_atlas(g, a.grid.atlas, a.atlas);
     g.callback([&a] {
         GridOptions& grid = a.grid;
+        finish_atlas(grid.atlas, a.atlas, grid.pattern);
         if (a.cell.empty() == a.count.empty()) throw Failure("grid", "give one of --cell and --count", EXIT_USAGE);
         if (!a.cell.empty()) std::tie(grid.cell_w, grid.cell_h) = size_in("--cell", a.cell);
         if (!a.count.empty()) std::tie(grid.columns, grid.rows) = size_in("--count", a.count);
         if (!a.offset.empty()) std::tie(grid.offset_x, grid.offset_y) = place_in("--offset", a.offset);
         if (!a.gap.empty()) std::tie(grid.gap_x, grid.gap_y) = place_in("--gap", a.gap);
         if (!a.background.empty()) grid.background = index_in("--background", a.background);
+        grid.background_given = !a.background.empty();
         if (!a.transparent.empty()) grid.source.transparent = index_in("--transparent", a.transparent);
         grid.partial = a.partial;
         a.input = grid.source.path;
@@ -184,11 +220,12 @@ void define_detect(CLI::App& d, Asked& a) {
     d.add_option("--min", a.min, "drop sprites smaller than WxH");
     d.add_option("--merge", a.detect.merge, "join sprites closer than N pixels")->check(CLI::Range(0, 32767));
     d.add_option("--transparent", a.transparent, "mark this index transparent in PNGs");
-    d.add_option("-o", a.detect.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}")
-        ->required();
+    d.add_option("-o", a.detect.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}");
     d.add_option("--json", a.detect.json, "write the cuts as JSON to this file (- for standard output)");
+    add_atlas(d, a.detect.atlas, a.atlas);
     d.callback([&a] {
         DetectOptions& detect = a.detect;
+        finish_atlas(detect.atlas, a.atlas, detect.pattern);
         if (!a.background.empty() && a.background != "auto") detect.background = index_in("--background", a.background);
         if (!a.min.empty()) std::tie(detect.min_w, detect.min_h) = size_in("--min", a.min);
         if (!a.transparent.empty()) detect.source.transparent = index_in("--transparent", a.transparent);

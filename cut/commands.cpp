@@ -11,6 +11,7 @@
 #include "cut/json_text.h"
 #include "cut/pattern.h"
 #include "cut/read_picture.h"
+#include "cut/trim_box.h"
 #include "formats/cutout.h"
 #include "formats/png/png_write.h"
 #include "formats/sprite.h"
@@ -126,23 +127,63 @@ void plan_json(CutRun& run, const std::string& json, const std::string& source, 
     plan_output(run, json, Bytes(text.begin(), text.end()));
 }
 
+// The data's frames point into the sheet itself.
+void plan_sheet_data(CutRun& run, const Source& source, const Picture& from, const AtlasOptions& atlas,
+                     std::vector<AtlasFrame> frames, const std::vector<int>& row_starts) {
+    if (atlas.data.empty()) return;
+    AtlasData data;
+    data.source = source.path;
+    data.image = image_from(resolve_path(run, atlas.data), resolve_path(run, source.path));
+    data.width = from.width;
+    data.height = from.height;
+    data.tags = tags_in(atlas.tags, row_starts, static_cast<int>(frames.size()));
+    data.frames = std::move(frames);
+    data.pivot = atlas.pivot;
+    data.duration = atlas.duration;
+    const std::string text = atlas_text(data, data_format_named(atlas.format));
+    if (atlas.data == "-") {
+        plan_printing(run, text);
+        return;
+    }
+    plan_output(run, atlas.data, Bytes(text.begin(), text.end()));
+}
+
 // One cut per region; the names come from the pattern, and two alike are an error
-// before anything is written.
+// before anything is written. With --trim each cut is its sprite's pixels only.
 void plan_pieces(CutRun& run, const char* command, const Source& source, const std::shared_ptr<const Picture>& from,
-                 const std::vector<FoundBox>& boxes,
-                 const std::vector<int>& numbers, const std::string& pattern, const std::string& json) {
-    std::vector<CutRecord> records;
+                 const std::vector<FoundBox>& boxes, const std::vector<int>& numbers, const std::string& pattern,
+                 const std::string& json, const AtlasOptions& atlas, int trim_background) {
+    std::vector<Region> cuts;
     std::uint64_t pixels = 0;
-    for (const FoundBox& b : boxes) pixels += box_pixels(Region{b.x, b.y, b.w, b.h});
+    for (const FoundBox& b : boxes) {
+        const Region cell{b.x, b.y, b.w, b.h};
+        cuts.push_back(atlas.trim ? trimmed_box(*from, cell, trim_background) : cell);
+        pixels += box_pixels(cuts.back());
+    }
     const bool later = hold_picture(*from, pixels);
+    std::vector<CutRecord> records;
+    std::vector<AtlasFrame> frames;
+    std::vector<int> row_starts;
     for (std::size_t k = 0; k < boxes.size(); ++k) {
         const FoundBox& b = boxes[k];
+        const Region& r = cuts[k];
         PatternFields fields{base_name(source.path), numbers[k], b.row, b.col, b.x, b.y, b.w, b.h};
-        const std::string out = expand_pattern(pattern, fields);
-        plan_region(run, command, source, from, Region{b.x, b.y, b.w, b.h}, out, later);
-        records.push_back({out, b.x, b.y, b.w, b.h, true, b.row, b.col});
+        // with only the data asked for, the frames are named after the sheet
+        const std::string out = expand_pattern(pattern.empty() ? "{name}_{i}" : pattern, fields);
+        if (!pattern.empty()) plan_region(run, command, source, from, r, out, later);
+        records.push_back({out, r.left, r.top, r.w, r.h, true, b.row, b.col});
+        AtlasFrame f;
+        f.name = out;
+        f.x = r.left, f.y = r.top, f.w = r.w, f.h = r.h;
+        f.trimmed = atlas.trim;
+        f.source_x = r.left - b.x, f.source_y = r.top - b.y;
+        f.source_w = b.w, f.source_h = b.h;
+        f.has_place = true, f.row = b.row, f.col = b.col;
+        frames.push_back(f);
+        if (k == 0 || b.row != boxes[k - 1].row) row_starts.push_back(static_cast<int>(k));
     }
     plan_json(run, json, source.path, records);
+    plan_sheet_data(run, source, *from, atlas, std::move(frames), row_starts);
 }
 
 int cells_along(int length, int offset, int cell, int gap, bool whole_only) {
@@ -226,7 +267,9 @@ void grid_command(CutRun& run, const GridOptions& o) {
             numbers.push_back(row * columns + col);
         }
     }
-    plan_pieces(run, "grid", o.source, l.shared, boxes, numbers, o.pattern, o.json);
+    // --trim takes the background of --skip-empty, else the transparent index
+    const int trim_background = o.background_given || o.source.transparent < 0 ? o.background : o.source.transparent;
+    plan_pieces(run, "grid", o.source, l.shared, boxes, numbers, o.pattern, o.json, o.atlas, trim_background);
 }
 
 void detect_command(CutRun& run, const DetectOptions& o) {
@@ -239,7 +282,7 @@ void detect_command(CutRun& run, const DetectOptions& o) {
     check_room(run, "detect", boxes.size(), 0);
     std::vector<int> numbers(boxes.size());
     for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k);
-    plan_pieces(run, "detect", o.source, l.shared, boxes, numbers, o.pattern, o.json);
+    plan_pieces(run, "detect", o.source, l.shared, boxes, numbers, o.pattern, o.json, o.atlas, background);
 }
 
 void trim_command(CutRun& run, const TrimOptions& o) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cut/atlas_data.h"
 #include "cut/picture.h"
 
 // The picture and how it is read, shared by every command that takes one.
@@ -35,9 +36,11 @@ struct GridOptions {
     int gap_x = 0, gap_y = 0;
     bool skip_empty = false;
     int background = 0;
+    bool background_given = false;
     std::string partial = "drop";  // drop, keep or pad
-    std::string pattern;
+    std::string pattern;  // empty with --data: only the data is written
     std::string json;
+    AtlasOptions atlas;
 };
 
 struct DetectOptions {
@@ -48,6 +51,7 @@ struct DetectOptions {
     int merge = 0;
     std::string pattern;
     std::string json;
+    AtlasOptions atlas;
 };
 
 struct TrimOptions {
