@@ -9,6 +9,7 @@
 
 namespace {
 constexpr std::size_t HEADER_BYTES = 128;
+constexpr std::uint64_t MOST_RUN = 63;  // pixels of one run
 constexpr std::size_t PALETTE_BYTES = 768;
 constexpr std::uint8_t PALETTE_MARK = 0x0C;
 
@@ -58,7 +59,18 @@ PcxFacts pcx_facts(const Bytes& file) {
 Picture read_pcx(const std::string& name, const Bytes& file, bool frame, bool strict) {
     const PcxFacts f = pcx_facts(file);
     // refused before anything is said of its data
-    if (!frame && f.scan_lines) check_picture_size(name, std::int64_t(f.xmax) + 1, std::int64_t(f.ymax) + 1);
+    if (!frame && f.scan_lines) {
+        const std::int64_t width = std::int64_t(f.xmax) + 1;
+        const std::int64_t height = std::int64_t(f.ymax) + 1;
+        check_picture_size(name, width, height);
+        // a run of two bytes gives at most 63 pixels: a picture larger than the editor's
+        // frame and than its data could give is not made from its header alone
+        const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+        if (pixels > SCREEN_BYTES && pixels > MOST_RUN * (file.size() / 2 + 1)) {
+            throw Failure(name, "its header claims " + std::to_string(width) + "x" + std::to_string(height) +
+                                    " pixels, more than its " + std::to_string(file.size()) + " bytes can hold");
+        }
+    }
     if (file.size() < HEADER_BYTES) warn(strict, name, "it ends inside its header; the rest is read as 0, as in the editor");
     if (f.manufacturer != 0x0A) warn(strict, name, "manufacturer byte is not 0Ah");
     if (f.encoding != 1) warn(strict, name, "encoding is not 1 (run-length)");

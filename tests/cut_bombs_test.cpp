@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/pcx_writer.h"
 #include "support/png_stream.h"
 #include "support/run_binary.h"
 
@@ -48,6 +49,15 @@ Bytes dots_png(int per_side) {
                              if (y % 4 != 0) return;
                              for (std::uint8_t& b : row) b = 0x88;
                          }});
+}
+
+// A 2x2 PCX whose header claims 16384x16384 pixels.
+Bytes pcx_claiming_16384() {
+    const Bytes pixels = {1, 2, 3, 4}, rgb(768, 7);
+    Bytes pcx = art::pcx_file(2, 2, pixels.data(), rgb.data());
+    pcx[8] = pcx[10] = 0xFF, pcx[9] = pcx[11] = 0x3F;  // Xmax, Ymax 16383
+    pcx[66] = 0x00, pcx[67] = 0x40;                    // BytesPerLine 16384
+    return pcx;
 }
 
 std::set<std::string> names_in(const std::string& folder) {
@@ -147,6 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
              [](const ScratchDir& d) { d.write("b.png", streamed_png({16384, 16384, 8, 4, 0, [](int, Bytes&) {}})); },
              {"convert", "b.png", "-o", "b.spr"}, 1, "",
              "kelmosa-cut: b.png: its header claims 16384x16384 pixels, more than its 923 bytes can hold", 256 * MiB},
+        Bomb{"pcx_that_claims_more_than_it_holds", [](const ScratchDir& d) { d.write("b.pcx", pcx_claiming_16384()); },
+             {"convert", "b.pcx", "-o", "b.spr"}, 1, "",
+             "kelmosa-cut: b.pcx: its header claims 16384x16384 pixels, more than its 901 bytes can hold", 256 * MiB},
         Bomb{"png_whose_data_ends_early",
              [](const ScratchDir& d) {
                  d.write("e.png", streamed_png({16384, 16384, 8, 64, 300000, [](int, Bytes&) {}}));
