@@ -612,6 +612,10 @@ std::vector<GroundCase> ground_cases() {
              EXPECT_EQ(w.names(), (std::set<std::string>{"full", "full/00.raw", "full/01.raw", "full/02.raw",
                                                          "full/04.raw"}));
          }},
+        // the folders made for an output that does not fit go again
+        {"full_disk_folders_of_a_failed_output", 0, Who::self, [](const Work&) {}, nullptr, false,
+         {"grid", "pic.pcx", "--cell", "100x100", "-o", "work/new/{i}/x.raw"}, 1,
+         [](const Work& w, Tool, const std::vector<std::uint8_t>&) { EXPECT_EQ(w.names(), std::set<std::string>{}); }},
         {"users_files_named_like_temporaries", NO_DISK, Who::self,
          [](const Work& w) {
              for (const std::string& name : USER_FILES) w.write(name, {'m', 'i', 'n', 'e'});

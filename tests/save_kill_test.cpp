@@ -160,22 +160,30 @@ TEST(SaveKill, ABatchWithoutUnnamedFilesIsOldOrNewFileByFileAndTheNextRunClearsW
         if (sync) command.insert(command.begin() + 1, "--sync");
         int left_over = 0;
         int partly_written = 0;
+        std::set<std::string> temporaries;  // left by earlier kills, until a run writes their names again
         for (int i = 0; i < BATCH_KILLS; ++i) {
             for (const auto& [name, bytes] : new_files) write("t/" + name, old_bytes);
             run_and_kill(folder, command, (i + 1) * BATCH_KILL_STEP_NS, false);
             int old_seen = 0;
+            std::set<std::string> now;
             for (const auto& [name, bytes] : files_under(folder + "/t")) {
                 const auto made = new_files.find(name);
                 if (made == new_files.end()) {
                     // a temporary of one of the outputs, and nothing else
                     ASSERT_EQ(name.find(".kelmosa-"), name.size() - 15) << name;
                     ASSERT_TRUE(new_files.contains(name.substr(1, name.size() - 16))) << name;
-                    ++left_over;
+                    now.insert(name);
                     continue;
                 }
                 ASSERT_TRUE(bytes == old_bytes || bytes == made->second) << "kill " << i << ": " << name;
                 old_seen += bytes == old_bytes;
             }
+            // one output is being made at a time, so a kill leaves one temporary at most
+            std::set<std::string> new_ones = now;
+            std::erase_if(new_ones, [&](const std::string& name) { return temporaries.contains(name); });
+            ASSERT_LE(new_ones.size(), 1u) << "kill " << i;
+            left_over += static_cast<int>(new_ones.size());
+            temporaries = std::move(now);
             partly_written += old_seen > 0 && old_seen < CELLS;
         }
         ASSERT_EQ(run_and_kill(folder, command, -1, false), 0);
