@@ -66,9 +66,14 @@ test("a whole session on the page", async (t) => {
   // the page's trace stays in the work folder, for a look after a failure
   let lastTrace = [];
   t.after(async () => {
-    if (!page.isClosed()) lastTrace = await trace();
-    fs.writeFileSync(path.join(workDir, "page-trace.txt"), lastTrace.join("\n") + "\n");
-    await browser.close();
+    try {
+      if (!page.isClosed()) lastTrace = await trace();
+    } catch {
+      // closed while this ran: the trace kept before closing stands
+    } finally {
+      fs.writeFileSync(path.join(workDir, "page-trace.txt"), lastTrace.join("\n") + "\n");
+      await browser.close();
+    }
   });
   // The line beside the picture, and the log's last line.
   const saidOnPage = async (text) => {
@@ -377,6 +382,14 @@ test("a whole session on the page", async (t) => {
     assert.equal(await position(), `X:${x - 2} Y:${y}`);
   });
 
+  await t.test("a plain arrow tapped as quick as can be moves the crosshair one pixel", async () => {
+    const [x, y] = (await position()).match(/\d+/g).map(Number);
+    await page.keyboard.press("ArrowDown");  // its down and up in the same moment
+    await traceHas(new RegExp(`"X:${x} Y:${y + 1}"$`), await traceLength());
+    for (let frames = 0; frames < 4; ++frames) await traceHas(/ frame \d+$/, await traceLength());
+    assert.equal(await position(), `X:${x} Y:${y + 1}`);
+  });
+
   await t.test("Ctrl combinations stay the browser's, and never reach the program", async () => {
     const start = await traceLength();
     for (const combination of ["Control+l", "Control+f", "Control+Equal"]) {
@@ -435,8 +448,10 @@ test("a whole session on the page", async (t) => {
       resolve(dialog.type());
       dialog.accept();
     }));
+    const closed = new Promise((resolve) => page.once("close", resolve));
     await page.close({ runBeforeUnload: true });
     assert.equal(await asked, "beforeunload");
+    await closed;
   });
 });
 
