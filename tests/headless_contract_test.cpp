@@ -107,6 +107,39 @@ TEST(CommandLine, UnknownOptionsAndBadValuesExit2WithTheUsage) {
     EXPECT_NE(version.out.find("kelmosa"), std::string::npos);
 }
 
+// Each fault is one line naming it, above the usage; an option's value is the next
+// word whatever it looks like, or what follows its equals sign, even nothing.
+TEST(CommandLine, EachFaultIsOneLineNamingIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{"--frobnicate=1"}, "unknown option '--frobnicate=1'"},
+        {{"picture.pcx"}, "unknown option 'picture.pcx'"},
+        {{"--"}, "unknown option '--'"},
+        {{"--volume"}, "--volume needs a value"},
+        {{"--volume", "-5"}, "--volume takes a whole number from 0 to 100, not '-5'"},
+        {{"--volume="}, "--volume takes a whole number from 0 to 100, not ''"},
+        {{"--scale", "3", "--scale=17"}, "--scale takes a whole number from 1 to 16, not '17'"},
+        {{"--volume", "200", "--scale", "x"}, "--volume takes a whole number from 0 to 100, not '200'"},
+        {{"--scaling=Sharp"}, "--scaling takes sharp, nearest or integer, not 'Sharp'"},
+        {{"--mute="}, "--mute takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--dir=", "--mute"}, "--dir takes a folder, not an empty name"},
+        {{"--dir", "--mute"}, "cannot work in --mute: No such file or directory"},
+        {{"--headless", "--script="}, "--headless needs --script FILE"},
+        {{"--trace", "t"}, "--script and --trace go with --headless"},
+        {{"--headless", "--script", "a", "--scale=2"}, "window options do not go with --headless"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const RunResult run = run_kelmosa_args(dir, c.args);
+        EXPECT_EQ(run.status, 2) << c.line;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "kelmosa: " + c.line);
+    }
+}
+
 TEST(CommandLine, OptionsTakeTheirValueAfterAnEqualsSignToo) {
     ScratchDir dir;
     for (const std::vector<std::string>& args :

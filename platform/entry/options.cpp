@@ -1,14 +1,115 @@
 #include "platform/entry/options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdlib>
-#include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
-bool parse_int(const char* text, int low, int high, int& value) {
+bool parse_int(const std::string& text, int low, int high, int& value) {
     char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > high) return false;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || v < low || v > high) return false;
     value = static_cast<int>(v);
+    return true;
+}
+
+// One of the host's options: its names, whether it takes a value, whether it is the
+// window's (which --headless refuses), and what one use of it does to the line:
+// false with `error` set for a bad value.
+struct HostOption {
+    const char* names;
+    bool takes_value;
+    bool window;
+    bool (*take)(CommandLine& line, const std::string& value, std::string& error);
+};
+
+bool take_scale(CommandLine& line, const std::string& value, std::string& error) {
+    if (parse_int(value, 1, 16, line.window_options.scale)) return true;
+    error = "--scale takes a whole number from 1 to 16, not '" + value + "'";
+    return false;
+}
+
+bool take_scaling(CommandLine& line, const std::string& value, std::string& error) {
+    const std::pair<const char*, Scaling> modes[] = {
+        {"sharp", Scaling::sharp}, {"nearest", Scaling::nearest}, {"integer", Scaling::integer}};
+    for (const auto& [name, mode] : modes) {
+        if (value == name) {
+            line.window_options.scaling = mode;
+            return true;
+        }
+    }
+    error = "--scaling takes sharp, nearest or integer, not '" + value + "'";
+    return false;
+}
+
+bool take_volume(CommandLine& line, const std::string& value, std::string& error) {
+    if (parse_int(value, 0, 100, line.window_options.volume)) return true;
+    error = "--volume takes a whole number from 0 to 100, not '" + value + "'";
+    return false;
+}
+
+bool take_folder(CommandLine& line, const std::string& value, std::string& error) {
+    if (!value.empty()) {
+        line.folder = value;
+        return true;
+    }
+    error = "--dir takes a folder, not an empty name";
+    return false;
+}
+
+const HostOption OPTIONS[] = {
+    {"-h,--help", false, false, [](CommandLine& l, const std::string&, std::string&) { return l.help = true; }},
+    {"--version", false, false, [](CommandLine& l, const std::string&, std::string&) { return l.version = true; }},
+    {"--headless", false, false, [](CommandLine& l, const std::string&, std::string&) { return l.headless = true; }},
+    {"--script", true, false,
+     [](CommandLine& l, const std::string& v, std::string&) {
+         l.headless_options.script_path = v;
+         return true;
+     }},
+    {"--trace", true, false,
+     [](CommandLine& l, const std::string& v, std::string&) {
+         l.headless_options.trace_path = v;
+         return true;
+     }},
+    {"--dir", true, false, take_folder},
+    {"--pictures-folder", false, false,
+     [](CommandLine& l, const std::string&, std::string&) { return l.pictures_folder = true; }},
+    {"--scale", true, true, take_scale},
+    {"--scaling", true, true, take_scaling},
+    {"--volume", true, true, take_volume},
+    {"--square-pixels", false, true,
+     [](CommandLine& l, const std::string&, std::string&) { return l.window_options.square_pixels = true; }},
+    {"--quiet", false, true, [](CommandLine& l, const std::string&, std::string&) { return l.window_options.quiet = true; }},
+    {"--fullscreen", false, true,
+     [](CommandLine& l, const std::string&, std::string&) { return l.window_options.fullscreen = true; }},
+    {"--mute", false, true, [](CommandLine& l, const std::string&, std::string&) { return l.window_options.mute = true; }},
+};
+
+// CLI11 reads "--flag=VALUE" as the flag set to VALUE, and "--opt=" as --opt with its
+// value still to come. Here a flag takes no value, and an empty one after the sign is
+// the empty value. Returns the words for CLI11, in CLI11's reversed order.
+bool words_for_cli11(const CLI::App& app, int argc, char** argv, std::vector<std::string>& words,
+                     std::string& error) {
+    for (int i = argc - 1; i >= 1; --i) {
+        const std::string word = argv[i];
+        const std::size_t equals = word.find('=');
+        const CLI::Option* option = nullptr;
+        if (word.rfind("--", 0) == 0 && equals != std::string::npos) {
+            option = app.get_option_no_throw(word.substr(0, equals));
+        }
+        if (option != nullptr && option->get_items_expected_max() == 0) {
+            error = word.substr(0, equals) + " takes no value";
+            return false;
+        }
+        if (option != nullptr && equals + 1 == word.size()) {
+            words.push_back("");
+            words.push_back(word.substr(0, equals));
+        } else {
+            words.push_back(word);
+        }
+    }
     return true;
 }
 }  // namespace
@@ -36,101 +137,39 @@ const char* usage_text() {
 }
 
 bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& error) {
+    CLI::App app{"", "kelmosa"};
+    app.set_help_flag();  // the usage above is the help
+    app.allow_extras();   // unknown words are named below, as the usage says
+    std::map<const CLI::Option*, const HostOption*> host_option;
+    for (const HostOption& o : OPTIONS) {
+        CLI::Option* option = o.takes_value ? app.add_option(o.names) : app.add_flag(o.names);
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        host_option[option] = &o;
+    }
+    std::vector<std::string> words;
+    if (!words_for_cli11(app, argc, argv, words, error)) return false;
+    try {
+        app.parse(std::move(words));
+    } catch (const CLI::ArgumentMismatch&) {
+        // only the last word can lack its value: CLI11 takes the next word, whatever it is
+        error = std::string(argv[argc - 1]) + " needs a value";
+        return false;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return false;
+    }
+    if (!app.remaining().empty()) {
+        error = "unknown option '" + app.remaining().front() + "'";
+        return false;
+    }
+    // Each use in the order given; a value option's uses take its values in turn.
     bool window_option = false;
-    for (int i = 1; i < argc; ++i) {
-        // --opt=value as well as --opt value
-        std::string option = argv[i];
-        const char* attached = nullptr;
-        const std::size_t equals = option.find('=');
-        if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
-            attached = argv[i] + equals + 1;
-            option.resize(equals);
-        }
-        const char* arg = option.c_str();
-        bool took_value = false;
-        const auto value = [&](const char* name) -> const char* {
-            took_value = true;
-            if (attached != nullptr) return attached;
-            if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            line.help = true;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            line.version = true;
-        } else if (std::strcmp(arg, "--headless") == 0) {
-            line.headless = true;
-        } else if (std::strcmp(arg, "--script") == 0) {
-            const char* v = value(arg);
-            if (v == nullptr) return false;
-            line.headless_options.script_path = v;
-        } else if (std::strcmp(arg, "--trace") == 0) {
-            const char* v = value(arg);
-            if (v == nullptr) return false;
-            line.headless_options.trace_path = v;
-        } else if (std::strcmp(arg, "--dir") == 0) {
-            const char* v = value(arg);
-            if (v == nullptr) return false;
-            if (v[0] == '\0') {
-                error = "--dir takes a folder, not an empty name";
-                return false;
-            }
-            line.folder = v;
-        } else if (std::strcmp(arg, "--pictures-folder") == 0) {
-            line.pictures_folder = true;
-        } else if (std::strcmp(arg, "--scale") == 0) {
-            const char* v = value(arg);
-            if (v == nullptr) return false;
-            if (!parse_int(v, 1, 16, line.window_options.scale)) {
-                error = std::string("--scale takes a whole number from 1 to 16, not '") + v + "'";
-                return false;
-            }
-            window_option = true;
-        } else if (std::strcmp(arg, "--scaling") == 0) {
-            const char* v = value(arg);
-            if (v == nullptr) return false;
-            if (std::strcmp(v, "sharp") == 0) {
-                line.window_options.scaling = Scaling::sharp;
-            } else if (std::strcmp(v, "nearest") == 0) {
-                line.window_options.scaling = Scaling::nearest;
-            } else if (std::strcmp(v, "integer") == 0) {
-                line.window_options.scaling = Scaling::integer;
-            } else {
-                error = std::string("--scaling takes sharp, nearest or integer, not '") + v + "'";
-                return false;
-            }
-            window_option = true;
-        } else if (std::strcmp(arg, "--volume") == 0) {
-            const char* v = value(arg);
-            if (v == nullptr) return false;
-            if (!parse_int(v, 0, 100, line.window_options.volume)) {
-                error = std::string("--volume takes a whole number from 0 to 100, not '") + v + "'";
-                return false;
-            }
-            window_option = true;
-        } else if (std::strcmp(arg, "--square-pixels") == 0) {
-            line.window_options.square_pixels = true;
-            window_option = true;
-        } else if (std::strcmp(arg, "--quiet") == 0) {
-            line.window_options.quiet = true;
-            window_option = true;
-        } else if (std::strcmp(arg, "--fullscreen") == 0) {
-            line.window_options.fullscreen = true;
-            window_option = true;
-        } else if (std::strcmp(arg, "--mute") == 0) {
-            line.window_options.mute = true;
-            window_option = true;
-        } else {
-            error = std::string("unknown option '") + argv[i] + "'";
-            return false;
-        }
-        if (attached != nullptr && !took_value) {
-            error = std::string(arg) + " takes no value";
-            return false;
-        }
+    std::map<const CLI::Option*, std::size_t> uses;
+    for (const CLI::Option* option : app.parse_order()) {
+        const HostOption& o = *host_option.at(option);
+        const std::string value = o.takes_value ? option->results().at(uses[option]++) : std::string();
+        if (!o.take(line, value, error)) return false;
+        window_option = window_option || o.window;
     }
     if (line.help || line.version) return true;
     if (line.pictures_folder && !line.folder.empty()) {
