@@ -29,9 +29,8 @@ std::string frame_fields(const AtlasData& data, const AtlasFrame& f, DataFormat 
     out += indent + "\"frame\": " + box(f.x, f.y, f.w, f.h) + ",\n";
     out += indent + "\"rotated\": " + (f.rotated ? "true" : "false") + ",\n";
     out += indent + "\"trimmed\": " + (f.trimmed ? "true" : "false") + ",\n";
-    const int stored_w = f.rotated ? f.h : f.w;
-    const int stored_h = f.rotated ? f.w : f.h;
-    out += indent + "\"spriteSourceSize\": " + box(f.source_x, f.source_y, stored_w, stored_h) + ",\n";
+    // as TexturePacker writes a turned frame: its sizes are the sprite's, unturned
+    out += indent + "\"spriteSourceSize\": " + box(f.source_x, f.source_y, f.w, f.h) + ",\n";
     out += indent + "\"sourceSize\": {\"w\": " + number(f.source_w) + ", \"h\": " + number(f.source_h) + "}";
     if (data.pivot) {
         double x = data.pivot->x, y = data.pivot->y;

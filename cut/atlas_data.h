@@ -17,8 +17,8 @@ DataFormat data_format_named(const std::string& name);
 // were trimmed from (the whole sprite when not trimmed).
 struct AtlasFrame {
     std::string name;
-    int x = 0, y = 0, w = 0, h = 0;  // in the image; w and h as stored, before any turn
-    bool rotated = false;            // stored turned a quarter clockwise
+    int x = 0, y = 0, w = 0, h = 0;  // in the image; w and h the sprite's, before any turn
+    bool rotated = false;            // stored turned a quarter clockwise: h across, w down
     bool trimmed = false;
     int source_x = 0, source_y = 0;  // the trimmed box's place in the sprite
     int source_w = 0, source_h = 0;  // the sprite's whole size

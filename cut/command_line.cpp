@@ -6,12 +6,14 @@
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 #include "cut/commands.h"
 #include "cut/cut_run.h"
 #include "cut/cut_list.h"
 #include "cut/failure.h"
 #include "cut/file_io.h"
+#include "cut/pack.h"
 
 namespace {
 constexpr const char* VERSION = KELMOSA_VERSION;
@@ -160,6 +162,8 @@ struct Asked {
     std::string convert_out;
     PaletteOptions palette;
     InfoOptions info;
+    PackOptions pack;
+    std::string padding, extrude, max_size;
     std::string cut_list;
     bool check = false;
     std::string input;  // the file an allocation failure is about
@@ -279,6 +283,49 @@ void define_info(CLI::App& i, Asked& a) {
     });
 }
 
+// Each use of a repeated option takes one word.
+CLI::Option* add_repeated(CLI::App& sub, const char* name, std::vector<std::string>& into, const char* about) {
+    return sub.add_option(name, into, about)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+void define_pack(CLI::App& p, Asked& a) {
+    PackOptions& pack = a.pack;
+    p.add_option("SPRITE", pack.sprites, "the sprites: PCX, PNG or sprite files");
+    add_repeated(p, "--from", pack.from, "a grid, detect, cut, trim or convert command: its pictures are sprites");
+    add_repeated(p, "--list", pack.lists, "a cut list: the pictures its lines write are sprites");
+    p.add_option("-o", pack.out, "the atlas: .png or .pcx; {page} numbers the pages")->required();
+    p.add_option("--palette", pack.palette, "the atlas's palette; other palettes are mapped by exact colour");
+    p.add_option("--transparent", a.transparent, "the index of the padding and empty space (default 0)");
+    p.add_option("--padding", a.padding, "transparent pixels between sprites (default 0)");
+    p.add_option("--extrude", a.extrude, "repeat each sprite's edge pixels this many times outward (default 0)");
+    p.add_option("--max-size", a.max_size, "a page's largest size, WxH (default 4096x4096)");
+    p.add_flag("--power-of-two", pack.power_of_two, "make each page's sides powers of two");
+    p.add_flag("--allow-rotation", pack.rotation, "let a sprite be stored turned a quarter clockwise");
+    p.add_flag("--dedupe", pack.dedupe, "identical sprites share one place");
+    add_atlas(p, pack.atlas, a.atlas);
+    p.callback([&a] {
+        PackOptions& o = a.pack;
+        finish_atlas(o.atlas, a.atlas, o.out);
+        if (o.sprites.empty() && o.from.empty() && o.lists.empty()) {
+            throw Failure("pack", "give sprites: files, --from COMMAND or --list CUTLIST", EXIT_USAGE);
+        }
+        if (!a.transparent.empty()) o.transparent = index_in("--transparent", a.transparent);
+        for (const auto& [option, text, into] : {std::tuple{"--padding", &a.padding, &o.padding},
+                                                 std::tuple{"--extrude", &a.extrude, &o.extrude}}) {
+            if (text->empty()) continue;
+            *into = numbers_in(option, *text, "", "a count of pixels")[0];
+            at_least(option, *into, 0);
+            if (*into > 1024) throw Failure(option, "must be at most 1024", EXIT_USAGE);
+        }
+        if (!a.max_size.empty()) std::tie(o.max_w, o.max_h) = size_in("--max-size", a.max_size);
+        if (o.max_w > LARGEST_SIDE || o.max_h > LARGEST_SIDE) {
+            throw Failure("--max-size", "a page is at most " + std::to_string(LARGEST_SIDE) + " pixels a side", EXIT_USAGE);
+        }
+        a.input = o.sprites.empty() ? o.out : o.sprites.front();
+        a.planned = [&a](CutRun& run) { pack_command(run, a.pack); };
+    });
+}
+
 void define_run(CLI::App& r, Asked& a) {
     r.add_option("CUTLIST", a.cut_list, "the cut list")->required();
     r.add_flag("--check", a.check, "check every line without writing");
@@ -303,6 +350,7 @@ const Command COMMANDS[] = {
     {"convert", "write a picture as another kind of file", define_convert},
     {"palette", "write a picture's palette", define_palette},
     {"info", "show what a PCX, PNG or sprite file holds", define_info},
+    {"pack", "pack sprites into an indexed atlas, with its data", define_pack},
     {"run", "run a cut list, one command a line, checked whole before writing", define_run},
 };
 

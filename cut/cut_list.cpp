@@ -34,7 +34,7 @@ std::vector<std::string> cut_list_words(const std::string& line) {
     return words;
 }
 
-void run_cut_list(CutRun& run, const std::string& path, bool check_only) {
+int plan_cut_list(CutRun& run, const std::string& path) {
     const Bytes file = read_input(run, path);
     std::string text(file.begin(), file.end());
     // a byte-order mark, as some editors write one, is not part of the first line
@@ -57,6 +57,11 @@ void run_cut_list(CutRun& run, const std::string& path, bool check_only) {
             throw Failure(where, f.name.empty() ? f.what() : f.name + ": " + f.what());
         }
     }
+    return commands;
+}
+
+void run_cut_list(CutRun& run, const std::string& path, bool check_only) {
+    const int commands = plan_cut_list(run, path);
     if (check_only) {
         std::printf("%s: %d commands checked, %zu files to write\n", path.c_str(), commands, run.plan.outputs.size());
     }

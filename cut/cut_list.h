@@ -10,6 +10,9 @@ std::vector<std::string> cut_list_words(const std::string& line);
 
 struct CutRun;
 
-// Plans every line into `run`; an error names the list's file and line. Then writes
+// Plans every line into `run`, and gives how many commands it held; an error names
+// the list's file and line. Relative paths are taken from the list's folder after it.
+int plan_cut_list(CutRun& run, const std::string& path);
+// Plans every line into `run` as plan_cut_list does. Then writes
 // the plan, unless `check_only`.
 void run_cut_list(CutRun& run, const std::string& path, bool check_only);

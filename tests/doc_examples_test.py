@@ -57,6 +57,8 @@ def named_outputs(block):
     # a sprite name typed in a script is a save
     for m in re.finditer(r"^type\s+(\S+\.spr)$", block, re.M):
         names.append(m.group(1))
+    # a command quoted as one word (pack --from '...') writes nothing of its own
+    block = re.sub(r"--from\s+'[^'\n]*'", "--from ''", block)
     for m in re.finditer(r"(?:-o|--json|--trace|^shot|[^0-9<>]>)\s+('[^']*'|\"[^\"]*\"|[^\s;&|]+)", block, re.M):
         name = shlex.split(m.group(1))[0]
         if name != "-" and not name.startswith("/dev/"):
