@@ -2,12 +2,17 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 
 #include "cut/command_line.h"
 #include "cut/cut_run.h"
 #include "cut/failure.h"
 #include "cut/file_io.h"
+
+namespace {
+// What the kernel passes for one word of a command line (MAX_ARG_STRLEN); no path
+// or option value comes near it, and a longer word is not looked at as one.
+constexpr std::size_t LONGEST_WORD = 131072;
+}  // namespace
 
 std::vector<std::string> cut_list_words(const std::string& line) {
     std::vector<std::string> words;
@@ -16,36 +21,46 @@ std::vector<std::string> cut_list_words(const std::string& line) {
         while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
         if (at == line.size() || line[at] == '#') break;
         std::string word;
+        std::size_t length = 0;  // of the word, of which only a word's worth is kept
         bool quoted = false;
         for (; at < line.size(); ++at) {
             const char c = line[at];
             if (!quoted && (c == ' ' || c == '\t' || c == '\r')) break;
             if (c == '"') {
                 quoted = !quoted;
-            } else if (c == '\\') {
-                word += '/';  // a folder separator, as the editor takes it
-            } else {
-                word += c;
+            } else if (++length <= LONGEST_WORD) {
+                word += c == '\\' ? '/' : c;  // a backslash separates folders, as the editor takes it
             }
         }
         if (quoted) throw Failure("", "a quote without its end", EXIT_USAGE);
+        if (length > LONGEST_WORD) {
+            throw Failure("", "a word of " + std::to_string(length) + " bytes, more than the " +
+                                  std::to_string(LONGEST_WORD) + " a command line takes",
+                          EXIT_USAGE);
+        }
         words.push_back(word);
     }
     return words;
 }
 
 int plan_cut_list(CutRun& run, const std::string& path) {
-    const Bytes file = read_input(run, path);
-    std::string text(file.begin(), file.end());
+    std::string text;
+    {
+        const Bytes file = read_input(run, path);
+        text.assign(file.begin(), file.end());
+    }
     // a byte-order mark, as some editors write one, is not part of the first line
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    const std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     // the paths in a list are taken from the list's own folder, for the rest of the run
     const std::string folder = std::filesystem::path(resolve_path(run, path)).parent_path().string();
     run.base_folder = folder.empty() ? "." : folder;
-    std::istringstream lines(text);
     int number = 0;
     int commands = 0;
-    for (std::string line; std::getline(lines, line);) {
+    for (std::size_t at = start; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
         ++number;
         try {
             const std::vector<std::string> words = cut_list_words(line);

@@ -21,6 +21,7 @@ struct Walk {
     struct stat file{};
     int error = 0;                // errno of the part that could not be looked at
     std::string failed_part;      // that part, or a part that is a file
+    bool past_any_path = false;   // longer than any call takes, and not looked at
 };
 
 std::string identity(const struct stat& st) {
@@ -57,6 +58,12 @@ OutputChecks::Folder folder_facts(OutputChecks& checks, const std::string& path)
 
 Walk walk(OutputChecks& checks, const std::string& resolved) {
     Walk w;
+    // no call takes a path this long: it is not split into its millions of parts
+    if (resolved.size() >= PATH_MAX) {
+        w.error = ENAMETOOLONG;
+        w.past_any_path = true;
+        return w;
+    }
     const std::vector<std::string> parts = parts_of(resolved);
     std::string prefix = !resolved.empty() && resolved[0] == '/' ? "/" : "";
     w.existing = prefix.empty() ? "." : prefix;
@@ -118,7 +125,7 @@ OutputTarget check_output(OutputChecks& checks, const std::string& name, const s
     // lengths first: a part too long to look at is too long to write
     const OutputChecks::NameLimits limits = limits_of(checks, w.existing);
     const long name_max = limits.name;
-    for (const std::string& part : parts_of(resolved)) {
+    for (const std::string& part : w.past_any_path ? std::vector<std::string>{} : parts_of(resolved)) {
         if (static_cast<long>(part.size()) > name_max) {
             throw Failure(name, "a name in its path is longer than the " + std::to_string(name_max) +
                                     " bytes the file system takes");
@@ -157,6 +164,7 @@ OutputTarget check_output(OutputChecks& checks, const std::string& name, const s
 
 std::string file_key(OutputChecks& checks, const std::string& resolved) {
     const Walk w = walk(checks, resolved);
+    if (w.past_any_path) return "?" + resolved;
     if (w.error != 0 || w.rest.empty()) return "?" + std::filesystem::absolute(resolved).lexically_normal().string();
     if (w.whole) return identity(w.file);
     std::string key = w.existing_key;

@@ -145,6 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
              {"run", "l.txt", "--check"}, 1, "",
              "kelmosa-cut: l.txt:2: cut: would plan more than 1 GiB of outputs; --max-bytes raises the limit",
              1536 * MiB},
+        Bomb{"list_line_naming_a_50_MB_path",
+             [](const ScratchDir& d) {
+                 std::string path;
+                 for (int k = 0; k < 25'000'000; ++k) path += "d/";
+                 d.write("s.png", blank_png(1, 1));
+                 d.write_text("l.txt", "cut s.png --rect 1x1+0+0 -o a.spr\ncut s.png --rect 1x1+0+0 -o " + path + "x.spr\n");
+             },
+             {"run", "l.txt", "--check"}, 1, "",
+             "kelmosa-cut: l.txt:2: a word of 50000005 bytes, more than the 131072 a command line takes", 512 * MiB},
         Bomb{"ten_pictures_of_16384_a_side",
              [](const ScratchDir& d) {
                  const Bytes png = blank_png(16384, 16384);
