@@ -37,7 +37,12 @@ floor="$build/bench/write_floor"
 for program in "$cutter" "$floor"; do
   [ -x "$program" ] || { echo "no $program: build the bench preset" >&2; exit 2; }
 done
-imagemagick=$(command -v magick || command -v convert) || { echo "no ImageMagick" >&2; exit 2; }
+# Debian's own ImageMagick first: a convert earlier on the PATH may be a script around it.
+imagemagick=
+for program in /usr/bin/magick /usr/bin/convert "$(command -v magick || true)" "$(command -v convert || true)"; do
+  if [ -n "$program" ] && [ -x "$program" ]; then imagemagick=$program; break; fi
+done
+[ -n "$imagemagick" ] || { echo "no ImageMagick" >&2; exit 2; }
 # Debian's python3 carries Pillow and scipy; another python3 first on the PATH may not.
 python=python3
 if ! "$python" -c 'import PIL, numpy, scipy.ndimage' 2>/dev/null; then python=/usr/bin/python3; fi

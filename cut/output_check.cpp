@@ -100,6 +100,16 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 bool may_write(const std::string& path, int how) { return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
 
+// Whether new names may be made in `folder`, asked once a folder; errno says why not.
+bool may_write_into(OutputChecks& checks, const std::string& folder) {
+    auto found = checks.writable.find(folder);
+    if (found == checks.writable.end()) {
+        found = checks.writable.emplace(folder, may_write(folder, W_OK | X_OK) ? 0 : errno).first;
+    }
+    errno = found->second;
+    return found->second == 0;
+}
+
 // The length of `path` made absolute, without asking for the current folder each time.
 std::size_t absolute_length(OutputChecks& checks, const std::string& path) {
     if (!path.empty() && path[0] == '/') return path.size();
@@ -143,14 +153,14 @@ OutputTarget check_output(OutputChecks& checks, const std::string& name, const s
     if (w.whole) {
         if (!S_ISREG(w.file.st_mode)) throw Failure(name, "not a regular file");
         // a file the user may write is written in place where its folder is not writable
-        if (!may_write(w.existing, W_OK | X_OK) && !may_write(resolved, W_OK)) {
+        if (!may_write_into(checks, w.existing) && !may_write(resolved, W_OK)) {
             throw Failure(name, "cannot write it or into its folder " + quoted(w.existing) + ": " +
                                     std::strerror(errno));
         }
         target.key = identity(w.file);
         return target;
     }
-    if (!may_write(w.existing, W_OK | X_OK)) {
+    if (!may_write_into(checks, w.existing)) {
         throw Failure(name, "cannot write into its folder " + quoted(w.existing) + ": " + std::strerror(errno));
     }
     std::string key = w.existing_key;

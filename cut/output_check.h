@@ -27,6 +27,7 @@ struct OutputChecks {
         long path = PATH_MAX;  // bytes in a path, its ending 0 included
     };
     std::map<std::string, Folder> folders;
+    std::map<std::string, int> writable;  // errno of asking to write into a folder, 0 when it may
     std::map<std::string, NameLimits> limits;
     std::size_t current_folder_length = 0;  // 0 until it is needed
 };

@@ -14,12 +14,16 @@ struct OutputWriter::State {
     explicit State(bool durable) : batch(durable) {}
     FileBatch batch;
     std::vector<fs::path> made;  // folders this writer made, outermost first
+    fs::path last_folder;        // the folder of the last output, there already or made
     bool finished = false;
 
-    // Makes the folders of `path` that are missing, noting each.
+    // Makes the folders of `path` that are missing, noting each. A grid's outputs share
+    // a folder: it is looked at once.
     std::string make_folders(const fs::path& path) {
+        const fs::path parent = path.parent_path();
+        if (!parent.empty() && parent == last_folder) return {};
         std::vector<fs::path> missing;
-        for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        for (fs::path folder = parent; !folder.empty(); folder = folder.parent_path()) {
             std::error_code error;
             if (fs::symlink_status(folder, error).type() != fs::file_type::not_found) break;
             missing.push_back(folder);
@@ -30,6 +34,7 @@ struct OutputWriter::State {
             if (!fs::create_directory(*folder, error) && error) return "cannot make its folder: " + error.message();
             made.push_back(*folder);
         }
+        last_folder = parent;
         return {};
     }
 
@@ -41,6 +46,7 @@ struct OutputWriter::State {
             fs::remove(*folder, error);  // removes only an empty folder
         }
         made.clear();
+        last_folder.clear();
     }
 };
 

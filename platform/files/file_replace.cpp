@@ -214,9 +214,17 @@ bool keep_attributes(const std::string& old_name, int fd, bool acl_given) {
 // can fail unsaid: a chown that does not fail has given both, but a set-ID bit can be
 // dropped silently. The mode comes after the ACL: with an ACL, the group's bits are
 // its mask, and a mode set alone would widen the group's rights to it.
-bool keep_what_it_was(int fd, const struct stat& old, const std::string& old_name, bool acl_given) {
+bool keep_what_it_was(int fd, const struct stat& old, const std::string& old_name, bool acl_given,
+                      NewOwner* new_owner) {
     struct stat now {};
-    if (fstat(fd, &now) != 0) return false;
+    // a process's new files in one folder all get one owner and group: asked once
+    if (new_owner == nullptr || !new_owner->known) {
+        if (fstat(fd, &now) != 0) return false;
+        if (new_owner != nullptr) *new_owner = {true, now.st_uid, now.st_gid};
+    } else {
+        now.st_uid = new_owner->uid;
+        now.st_gid = new_owner->gid;
+    }
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
@@ -319,6 +327,7 @@ std::string folder_of(const std::string& name) {
 struct FolderUse {
     bool owned = false;
     int* default_acl = nullptr;
+    NewOwner* new_owner = nullptr;  // what a new file there is given, where it is kept
 };
 
 // The folder of a name, opened, with the temporaries a killed save of its name left
@@ -345,7 +354,7 @@ bool open_beside(const std::string& name, const struct stat* old, const FolderFo
     if (!r.unnamed && !no_room(errno)) r.fd = open_named_beside(r.folder_fd, base_of(name), mode, r.link_name);
     fatal = r.fd < 0 && no_room(errno);
     if (r.fd < 0 ||
-        (old != nullptr && !keep_what_it_was(r.fd, *old, name, gives_acl(r.folder_fd, use.default_acl)))) {
+        (old != nullptr && !keep_what_it_was(r.fd, *old, name, gives_acl(r.folder_fd, use.default_acl), use.new_owner))) {
         replace_abandon(r);
         return false;
     }
@@ -534,6 +543,7 @@ bool FileBatch::write(const std::string& name, const void* bytes, std::size_t co
             Folder& known = folders_[folder];
             remove_left_temporaries(fd, known.temporaries, base);
             use.default_acl = &known.default_acl;
+            use.new_owner = &known.new_owner;
         }
         return fd;
     };

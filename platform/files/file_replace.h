@@ -13,6 +13,13 @@
 #include <string>
 #include <vector>
 
+// The owner and group a new file in a folder is given.
+struct NewOwner {
+    bool known = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
 struct FileReplacement {
     int fd = -1;  // where the new bytes go
 
@@ -76,6 +83,7 @@ private:
     struct Folder {
         std::map<std::string, std::vector<std::string>> temporaries;  // left, by the name they stand for
         int default_acl = -1;  // whether new files get an ACL from the folder; -1: not asked
+        NewOwner new_owner;
     };
     struct Written {
         std::string name;
