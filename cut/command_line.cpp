@@ -14,6 +14,7 @@
 #include "cut/failure.h"
 #include "cut/file_io.h"
 #include "cut/pack.h"
+#include "cut/tiles.h"
 
 namespace {
 constexpr const char* VERSION = KELMOSA_VERSION;
@@ -163,6 +164,8 @@ struct Asked {
     PaletteOptions palette;
     InfoOptions info;
     PackOptions pack;
+    TilesOptions tiles;
+    std::string columns;
     std::string padding, extrude, max_size;
     std::string cut_list;
     bool check = false;
@@ -326,6 +329,44 @@ void define_pack(CLI::App& p, Asked& a) {
     });
 }
 
+void define_tiles(CLI::App& t, Asked& a) {
+    TilesOptions& tiles = a.tiles;
+    add_source(&t, tiles.source, "PICTURE");
+    t.add_option("--cell", a.cell, "the tiles' size, WxH")->required();
+    t.add_option("--margin,--offset", a.offset, "where the first cell starts, X,Y");
+    t.add_option("--spacing,--gap", a.gap, "the space between cells, X,Y");
+    t.add_option("--columns", a.columns, "the tile sheet's columns (default 16)");
+    t.add_flag("--flips", tiles.flips, "match a tile mirrored left to right, top to bottom or both");
+    t.add_flag("--keep-duplicates", tiles.keep_duplicates, "give every cell a tile of its own");
+    t.add_option("--transparent", a.transparent, "the index of the sheet's empty places, marked transparent in a PNG");
+    t.add_option("-o", tiles.out, "the tile sheet: .png, .pcx, .spr or .raw")->required();
+    t.add_option("--map", tiles.map, "the map: .json, .csv or .bin")->required();
+    t.add_option("--data", tiles.data, "write atlas data for the tiles to this file (- for standard output)");
+    t.add_option("--data-format", tiles.data_format,
+                 "texturepacker-hash (default), texturepacker-array, aseprite-hash, aseprite-array or kelmosa");
+    t.callback([&a] {
+        TilesOptions& o = a.tiles;
+        std::tie(o.cell_w, o.cell_h) = size_in("--cell", a.cell);
+        if (!a.offset.empty()) std::tie(o.margin_x, o.margin_y) = place_in("--margin", a.offset);
+        if (!a.gap.empty()) std::tie(o.spacing_x, o.spacing_y) = place_in("--spacing", a.gap);
+        if (!a.columns.empty()) {
+            o.columns = numbers_in("--columns", a.columns, "", "a count of columns")[0];
+            at_least("--columns", o.columns, 1);
+        }
+        if (o.flips && o.keep_duplicates) {
+            throw Failure("--flips", "matches tiles, which --keep-duplicates does not", EXIT_USAGE);
+        }
+        if (!a.transparent.empty()) o.source.transparent = index_in("--transparent", a.transparent);
+        if (!o.data_format.empty()) data_format_named(o.data_format);
+        if (o.data.empty() && !o.data_format.empty()) {
+            throw Failure("--data-format", "is for atlas data: give --data FILE too", EXIT_USAGE);
+        }
+        check_map_name(o.map);
+        a.input = o.source.path;
+        a.planned = [&a](CutRun& run) { tiles_command(run, a.tiles); };
+    });
+}
+
 void define_run(CLI::App& r, Asked& a) {
     r.add_option("CUTLIST", a.cut_list, "the cut list")->required();
     r.add_flag("--check", a.check, "check every line without writing");
@@ -351,6 +392,7 @@ const Command COMMANDS[] = {
     {"palette", "write a picture's palette", define_palette},
     {"info", "show what a PCX, PNG or sprite file holds", define_info},
     {"pack", "pack sprites into an indexed atlas, with its data", define_pack},
+    {"tiles", "cut a picture into tiles, each distinct one once in a sheet, with a map", define_tiles},
     {"run", "run a cut list, one command a line, checked whole before writing", define_run},
 };
 
