@@ -22,10 +22,8 @@ constexpr MachineTime refresh_time(std::int64_t n) { return n * SECOND / REFRESH
 // instead (machine_post_text), and the handler then leaves printable keys alone.
 enum class TypedText { from_keys, from_host };
 
+// The machine reads the host's next_deadline() again after each of its calls to it.
 void machine_attach(Host* host, TypedText typed = TypedText::from_keys);
-// The machine reads a host's next_deadline() again after each of its calls to the
-// host. A host whose deadline moves at any other moment calls this.
-void machine_deadline_changed();
 Host* machine_host();
 MachineTime machine_now();
 

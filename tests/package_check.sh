@@ -50,6 +50,16 @@ dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' || fail "no shared-library depend
 # set, none is named.
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "the maintainer is $(dpkg-deb -f "$deb" Maintainer)"
 zcat "$root/usr/share/doc/kelmosa/changelog.gz" | grep -qF -- "-- $maintainer  " || fail "the changelog is not signed by $maintainer"
+# One version, the build's: the package's, the changelog's latest, the metainfo's
+# latest release and what both programs print.
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$root/usr/share/doc/kelmosa/changelog.gz" | head -n 1 | grep -qF "kelmosa ($version) " \
+  || fail "the changelog's latest entry is not version $version"
+grep -m 1 '<release ' "$root"/usr/share/metainfo/*.metainfo.xml | grep -qF "version=\"$version\"" \
+  || fail "the metainfo's latest release is not version $version"
+for program in kelmosa kelmosa-cut; do
+  [ "$("$root/usr/bin/$program" --version)" = "$program $version" ] || fail "$program --version does not say $version"
+done
 [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a home page was named: $(dpkg-deb -f "$deb" Homepage)"
 placeholders='example\.(org|com|net)|\.example\b'
 if dpkg-deb -I "$deb" | grep -Eq "$placeholders" || grep -rElq "$placeholders" "$root"; then

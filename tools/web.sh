@@ -27,9 +27,9 @@ if [ ! -d "$build/emscripten-cache" ]; then
   mv "$build/emscripten-cache.partial" "$build/emscripten-cache"
 fi
 export EM_CACHE="$build/emscripten-cache" EM_FROZEN_CACHE=
-emcmake cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELMOSA_WERROR=ON \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" > /dev/null
-cmake --build "$build"
+cd "$top"
+cmake --preset web -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" > /dev/null
+cmake --build --preset web
 
 [ "$serve" -eq 1 ] || exit 0
 echo "KELMOSA: http://127.0.0.1:$port/ (Ctrl+C stops the server)"

@@ -81,7 +81,6 @@ void advance_to(MachineTime target) {
 }
 
 void quiet_stretch_ends() { quiet_until = 0; }
-void machine_deadline_changed() { quiet_until = 0; }
 
 void trace_event(std::string_view event) {
     quiet_until = 0;  // a host may plan new deadlines on what it sees

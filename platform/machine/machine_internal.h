@@ -1,4 +1,4 @@
-// Shared between the pieces of the machine; nothing outside platform/machine sees it.
+// Shared between the pieces of the machine; outside platform/machine only the tests see it.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@ void trace_event(std::string_view event);
 void report_file_event(const FileEvent& event);
 void report_speaker_change(double hz);
 // Something the short time points' fast path does not watch has changed (a key
-// byte was queued): the next one goes the whole way.
+// byte was queued, or a test's host planned input between the machine's calls to
+// it): the next one goes the whole way.
 void quiet_stretch_ends();
 // The time of the last refresh at or before now.
 MachineTime last_refresh_time();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/machine/machine_internal.h"
 #include "support/program_state.h"
 
 TestHost::TestHost() {
@@ -15,12 +16,12 @@ TestHost::~TestHost() { machine_attach(nullptr); }
 
 void TestHost::post_at(MachineTime at, std::vector<std::uint8_t> bytes) {
     postings_.emplace(std::max(at, machine_now()), Posting{std::move(bytes), {}});
-    machine_deadline_changed();
+    quiet_stretch_ends();
 }
 
 void TestHost::post_text_at(MachineTime at, const std::string& text) {
     postings_.emplace(std::max(at, machine_now()), Posting{{}, text});
-    machine_deadline_changed();
+    quiet_stretch_ends();
 }
 
 MachineTime TestHost::next_deadline() {
