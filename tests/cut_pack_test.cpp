@@ -162,7 +162,9 @@ TEST_P(Pack, EveryFrameHoldsItsSpriteAndTheRestIsTransparent) {
             EXPECT_TRUE(is_power_of_two(atlas->width) && is_power_of_two(atlas->height))
                 << atlas->width << "x" << atlas->height;
         }
-        if (!c.size.empty() && c.pages == 1) EXPECT_EQ(std::vector<int>({atlas->width, atlas->height}), c.size);
+        if (!c.size.empty() && c.pages == 1) {
+            EXPECT_EQ(std::vector<int>({atlas->width, atlas->height}), c.size);
+        }
         const std::string data = text_of(dir.read("atlas_" + std::to_string(page) + ".json"));
         EXPECT_EQ(read_image(data), png_name);
         std::vector<bool> covered(atlas->indices.size(), false);
