@@ -14,6 +14,7 @@
 #include "cut/failure.h"
 #include "cut/file_io.h"
 #include "cut/pack.h"
+#include "cut/slice.h"
 #include "cut/tiles.h"
 
 namespace {
@@ -89,6 +90,20 @@ int index_in(const std::string& option, const std::string& text) {
     return n;
 }
 
+// Indices parted by commas: "0,5".
+std::vector<int> indices_in(const std::string& option, const std::string& text) {
+    std::vector<int> out;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string one = text.substr(at, comma - at);
+        if (one.empty()) throw Failure(option, "expected indices 0 to 255 parted by commas, not \"" + text + "\"", EXIT_USAGE);
+        out.push_back(index_in(option, one));
+        at = comma + 1;
+    }
+    return out;
+}
+
 // A count or a size in bytes, with K, M or G for KiB, MiB or GiB: "2G".
 std::uint64_t amount_in(const std::string& option, const std::string& text, bool sizes) {
     std::uint64_t value = 0;
@@ -153,7 +168,7 @@ struct Asked {
     bool strict = false, sync = false;
     std::string max_outputs, max_bytes;
     // values checked once the command is known
-    std::string box, rect, cell, count, offset, gap, min, background, transparent, partial = "drop";
+    std::string box, rect, cell, count, offset, gap, min, background, transparent, frame_colour, partial = "drop";
     AtlasWords atlas;
     CutOptions cut;
     GridOptions grid;
@@ -165,9 +180,10 @@ struct Asked {
     InfoOptions info;
     PackOptions pack;
     TilesOptions tiles;
+    SliceOptions slice;
     std::string columns;
     std::string padding, extrude, max_size;
-    std::string cut_list;
+    std::string cut_list, run_pattern;
     bool check = false;
     std::string input;  // the file an allocation failure is about
     std::function<void(CutRun&)> planned;
@@ -221,7 +237,10 @@ void define_grid(CLI::App& g, Asked& a) {
 
 void define_detect(CLI::App& d, Asked& a) {
     add_source(&d, a.detect.source, "PICTURE");
-    d.add_option("--background", a.background, "the background index, or auto: the commonest on the border");
+    d.add_option("--background", a.background,
+                 "the background indices (0,5), or auto: the commonest on the border (in the cells, with --frame-colour)");
+    d.add_option("--frame-colour", a.frame_colour, "the sprites are the cells bounded by lines of this index");
+    d.add_flag("--keep-contained", a.detect.keep_contained, "keep boxes that lie inside other boxes");
     d.add_option("--connect", a.detect.connect, "pixels touching at 4 sides or 8 (with corners)")
         ->check(CLI::IsMember({4, 8}));
     d.add_option("--min", a.min, "drop sprites smaller than WxH");
@@ -233,7 +252,13 @@ void define_detect(CLI::App& d, Asked& a) {
     d.callback([&a] {
         DetectOptions& detect = a.detect;
         finish_atlas(detect.atlas, a.atlas, detect.pattern);
-        if (!a.background.empty() && a.background != "auto") detect.background = index_in("--background", a.background);
+        if (!a.background.empty() && a.background != "auto") detect.background = indices_in("--background", a.background);
+        if (!a.frame_colour.empty()) detect.frame_colour = index_in("--frame-colour", a.frame_colour);
+        for (const int index : detect.background) {
+            if (index == detect.frame_colour) {
+                throw Failure("--frame-colour", "is also a --background index", EXIT_USAGE);
+            }
+        }
         if (!a.min.empty()) std::tie(detect.min_w, detect.min_h) = size_in("--min", a.min);
         if (!a.transparent.empty()) detect.source.transparent = index_in("--transparent", a.transparent);
         a.input = detect.source.path;
@@ -271,7 +296,9 @@ void define_palette(CLI::App& p, Asked& a) {
     p.add_option("--format", a.palette.format, "jasc, gpl, hex, vga, png or json (default: from the name)")
         ->check(CLI::IsMember({"jasc", "gpl", "hex", "vga", "png", "json"}));
     p.add_option("-o", a.palette.out, "the output file")->required();
+    p.add_option("--transparent", a.transparent, "mark this index transparent in a PNG swatch");
     p.callback([&a] {
+        if (!a.transparent.empty()) a.palette.source.transparent = index_in("--transparent", a.transparent);
         a.input = a.palette.source.path;
         a.planned = [&a](CutRun& run) { palette_command(run, a.palette); };
     });
@@ -367,13 +394,34 @@ void define_tiles(CLI::App& t, Asked& a) {
     });
 }
 
+void define_slice(CLI::App& s, Asked& a) {
+    add_source(&s, a.slice.source, "SHEET");
+    s.add_option("--data", a.slice.data, "the atlas data naming the frames: TexturePacker's or Aseprite's JSON")
+        ->required();
+    s.add_flag("--keep-trim", a.slice.keep_trim, "write a trimmed frame's stored pixels only, not its whole sprite");
+    s.add_option("--transparent", a.transparent, "mark this index transparent in PNGs, and fill trimmed space with it");
+    s.add_option("-o", a.slice.pattern, "the outputs' names: {name} (the frame's, without its ending) {i} {x} {y} {w} {h}")
+        ->required();
+    s.callback([&a] {
+        if (!a.transparent.empty()) a.slice.source.transparent = index_in("--transparent", a.transparent);
+        a.input = a.slice.data;
+        a.planned = [&a](CutRun& run) { slice_command(run, a.slice); };
+    });
+}
+
 void define_run(CLI::App& r, Asked& a) {
-    r.add_option("CUTLIST", a.cut_list, "the cut list")->required();
+    r.add_option("CUTLIST", a.cut_list, "the cut list, or atlas data whose frames are cut from its meta.image")
+        ->required();
     r.add_flag("--check", a.check, "check every line without writing");
+    r.add_option("-o", a.run_pattern, "for atlas data: the outputs' names, as slice takes them (default: {name})");
+    r.add_option("--transparent", a.transparent, "mark this index transparent in PNGs whose line gives none");
     r.callback([&a] {
         if (a.in_cut_list) throw Failure("run", "a cut list cannot run another", EXIT_USAGE);
         a.input = a.cut_list;
-        a.planned = [&a](CutRun& run) { run_cut_list(run, a.cut_list, a.check); };
+        a.planned = [&a](CutRun& run) {
+            if (!a.transparent.empty()) run.transparent = index_in("--transparent", a.transparent);
+            run_cut_list(run, a.cut_list, a.check, a.run_pattern);
+        };
     });
 }
 
@@ -390,6 +438,7 @@ const Command COMMANDS[] = {
     {"trim", "cut a sprite down to its pixels that are not background", define_trim},
     {"convert", "write a picture as another kind of file", define_convert},
     {"palette", "write a picture's palette", define_palette},
+    {"slice", "cut the frames and slices that atlas data names out of its sheet", define_slice},
     {"info", "show what a PCX, PNG or sprite file holds", define_info},
     {"pack", "pack sprites into an indexed atlas, with its data", define_pack},
     {"tiles", "cut a picture into tiles, each distinct one once in a sheet, with a map", define_tiles},

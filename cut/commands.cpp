@@ -95,7 +95,7 @@ void plan_region(CutRun& run, const char* command, const Source& source, const s
     check_room(run, command, 1, counted);
     check_encodable(out, pixels > 0 ? r.w : 0, pixels > 0 ? r.h : 0, from->has_palette, w, h);
     EncodeOptions options;
-    options.transparent = source.transparent;
+    options.transparent = source.transparent >= 0 ? source.transparent : run.transparent;
     if (later) {
         plan_output_later(run, out, [from, r, out, options] { return region_bytes(*from, r, out, options); }, counted);
     } else {
@@ -152,7 +152,7 @@ void plan_sheet_data(CutRun& run, const Source& source, const Picture& from, con
 // before anything is written. With --trim each cut is its sprite's pixels only.
 void plan_pieces(CutRun& run, const char* command, const Source& source, const std::shared_ptr<const Picture>& from,
                  const std::vector<FoundBox>& boxes, const std::vector<int>& numbers, const std::string& pattern,
-                 const std::string& json, const AtlasOptions& atlas, int trim_background) {
+                 const std::string& json, const AtlasOptions& atlas, const IndexSet& trim_background) {
     std::vector<Region> cuts;
     std::uint64_t pixels = 0;
     for (const FoundBox& b : boxes) {
@@ -212,6 +212,8 @@ std::string hex6(const std::uint8_t* rgb) {
 }
 }  // namespace
 
+std::shared_ptr<const Picture> load_source(CutRun& run, const Source& source) { return load(run, source).shared; }
+
 Region region_from_status_line(int x1, int y1, int x2, int y2) {
     // the status line shows cursor_x, cursor_y and cursor + box size - 1
     return Region{x1 - 1, y1 - 1, x2 - x1 + 1, y2 - y1 + 1};
@@ -232,7 +234,7 @@ void convert_command(CutRun& run, const Source& source, const std::string& out) 
     check_encodable(out, p.width, p.height, p.has_palette, static_cast<std::int16_t>(p.width),
                     static_cast<std::int16_t>(p.height));
     EncodeOptions options;
-    options.transparent = source.transparent;
+    options.transparent = source.transparent >= 0 ? source.transparent : run.transparent;
     const std::shared_ptr<const Picture> whole = l.shared;
     plan_output_later(run, out, [whole, out, options] { return encode_picture(out, *whole, options); }, counted);
 }
@@ -269,16 +271,29 @@ void grid_command(CutRun& run, const GridOptions& o) {
     }
     // --trim takes the background of --skip-empty, else the transparent index
     const int trim_background = o.background_given || o.source.transparent < 0 ? o.background : o.source.transparent;
-    plan_pieces(run, "grid", o.source, l.shared, boxes, numbers, o.pattern, o.json, o.atlas, trim_background);
+    plan_pieces(run, "grid", o.source, l.shared, boxes, numbers, o.pattern, o.json, o.atlas,
+                IndexSet::of(trim_background));
 }
 
 void detect_command(CutRun& run, const DetectOptions& o) {
     const Loaded l = load(run, o.source);
     const Picture& p = l.picture();
-    const int background = o.background >= 0 ? o.background : border_background(p);
+    DetectRules rules;
+    // framed cells are trimmed to what is not their commonest colour, unless told
+    if (o.background.empty()) {
+        rules.background = IndexSet::of(o.frame_colour >= 0 ? commonest_besides(p, o.frame_colour) : border_background(p));
+    }
+    for (const int index : o.background) rules.background.is[static_cast<std::size_t>(index)] = true;
+    rules.connect = o.connect;
+    rules.min_w = o.min_w;
+    rules.min_h = o.min_h;
+    rules.merge = o.merge;
+    rules.frame_colour = o.frame_colour;
+    rules.keep_contained = o.keep_contained;
+    const IndexSet& background = rules.background;
     // the groups of pixels are held before --merge and --min take them down to outputs
     const std::size_t most_pieces = run.limits.outputs * std::size_t{10};
-    const std::vector<FoundBox> boxes = find_sprites(p, background, o.connect, o.min_w, o.min_h, o.merge, most_pieces);
+    const std::vector<FoundBox> boxes = find_sprites(p, rules, most_pieces);
     check_room(run, "detect", boxes.size(), 0);
     std::vector<int> numbers(boxes.size());
     for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k);
@@ -351,7 +366,8 @@ void palette_command(CutRun& run, const PaletteOptions& o) {
     } else if (format == "png") {
         Bytes swatch(256);
         for (int i = 0; i < 256; ++i) swatch[i] = static_cast<std::uint8_t>(i);
-        plan_output(run, o.out, indexed_png(16, 16, swatch.data(), l.picture().palette.rgb.data()));
+        plan_output(run, o.out, indexed_png(16, 16, swatch.data(), l.picture().palette.rgb.data(),
+                                            o.source.transparent >= 0 ? o.source.transparent : run.transparent));
         return;
     } else {
         throw Failure("--format", "expected jasc, gpl, hex, vga, png or json", EXIT_USAGE);

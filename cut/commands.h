@@ -2,8 +2,10 @@
 // nothing reaches the disk until the caller writes the plan.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cut/atlas_data.h"
 #include "cut/picture.h"
@@ -45,7 +47,9 @@ struct GridOptions {
 
 struct DetectOptions {
     Source source;
-    int background = -1;  // -1: the commonest colour on the border
+    std::vector<int> background;  // none: the commonest colour on the border
+    int frame_colour = -1;        // --frame-colour: the sprites are the cells its lines bound
+    bool keep_contained = false;
     int connect = 8;
     int min_w = 1, min_h = 1;
     int merge = 0;
@@ -73,6 +77,9 @@ struct InfoOptions {
 };
 
 struct CutRun;
+
+// The picture a source names, read (and recoloured by its --palette) once a run.
+std::shared_ptr<const Picture> load_source(CutRun& run, const Source& source);
 
 void cut_command(CutRun& run, const CutOptions& options);
 void grid_command(CutRun& run, const GridOptions& options);

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cut/atlas_read.h"
 #include "cut/command_line.h"
 #include "cut/cut_run.h"
 #include "cut/failure.h"
 #include "cut/file_io.h"
+#include "cut/slice.h"
 
 namespace {
 // What the kernel passes for one word of a command line (MAX_ARG_STRLEN); no path
@@ -43,17 +45,37 @@ std::vector<std::string> cut_list_words(const std::string& line) {
     return words;
 }
 
-int plan_cut_list(CutRun& run, const std::string& path) {
+namespace {
+// Atlas data run as a list: the sheet is its meta.image, from the data's folder.
+void plan_atlas_list(CutRun& run, const std::string& path, const Bytes& file, const std::string& pattern) {
+    const AtlasIn atlas = read_atlas(path, file);
+    if (atlas.image.empty()) {
+        throw Failure(path, "names no sheet in meta.image; cut it with slice SHEET --data " + path + " -o PATTERN");
+    }
+    SliceOptions options;
+    options.source.path = atlas.image;
+    options.data = path;
+    options.pattern = pattern.empty() ? "{name}" : pattern;
+    slice_frames(run, options, atlas);
+}
+}  // namespace
+
+int plan_cut_list(CutRun& run, const std::string& path, const std::string& pattern) {
     std::string text;
     {
         const Bytes file = read_input(run, path);
+        // the paths in a list are taken from the list's own folder, for the rest of the run
+        const std::string folder = std::filesystem::path(resolve_path(run, path)).parent_path().string();
+        run.base_folder = folder.empty() ? "." : folder;
+        if (looks_like_json(file)) {
+            plan_atlas_list(run, path, file, pattern);
+            return -1;
+        }
         text.assign(file.begin(), file.end());
     }
+    if (!pattern.empty()) throw Failure("-o", "is for atlas data; a cut list's lines name their outputs", EXIT_USAGE);
     // a byte-order mark, as some editors write one, is not part of the first line
     const std::size_t start = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    // the paths in a list are taken from the list's own folder, for the rest of the run
-    const std::string folder = std::filesystem::path(resolve_path(run, path)).parent_path().string();
-    run.base_folder = folder.empty() ? "." : folder;
     int number = 0;
     int commands = 0;
     for (std::size_t at = start; at < text.size();) {
@@ -75,9 +97,11 @@ int plan_cut_list(CutRun& run, const std::string& path) {
     return commands;
 }
 
-void run_cut_list(CutRun& run, const std::string& path, bool check_only) {
-    const int commands = plan_cut_list(run, path);
-    if (check_only) {
+void run_cut_list(CutRun& run, const std::string& path, bool check_only, const std::string& pattern) {
+    const int commands = plan_cut_list(run, path, pattern);
+    if (check_only && commands < 0) {
+        std::printf("%s: atlas data checked, %zu files to write\n", path.c_str(), run.plan.outputs.size());
+    } else if (check_only) {
         std::printf("%s: %d commands checked, %zu files to write\n", path.c_str(), commands, run.plan.outputs.size());
     }
     write_planned(run, check_only);

@@ -12,7 +12,10 @@ struct CutRun;
 
 // Plans every line into `run`, and gives how many commands it held; an error names
 // the list's file and line. Relative paths are taken from the list's folder after it.
-int plan_cut_list(CutRun& run, const std::string& path);
-// Plans every line into `run` as plan_cut_list does. Then writes
-// the plan, unless `check_only`.
-void run_cut_list(CutRun& run, const std::string& path, bool check_only);
+// Atlas data (JSON) plans its frames as run_cut_list says, and gives -1.
+int plan_cut_list(CutRun& run, const std::string& path, const std::string& pattern = "");
+// Plans every line into `run` as plan_cut_list does. Then writes the plan, unless
+// `check_only`. A file of atlas data (JSON) is a list too: its frames are cut from
+// the sheet its meta.image names, as `slice` cuts them, named by `pattern` (each
+// frame's own name when it is empty).
+void run_cut_list(CutRun& run, const std::string& path, bool check_only, const std::string& pattern = "");

@@ -13,6 +13,7 @@ struct CutRun {
     bool strict = false;      // --strict: a warning is an error
     bool durable = false;     // --sync: the outputs reach the disk before the run ends
     PlanLimits limits;        // --max-outputs, --max-bytes
+    int transparent = -1;     // run's --transparent: the tRNS index of PNGs whose line gives none
     std::string base_folder;  // relative paths are taken from here; "" is the current folder
     Plan plan;
     OutputChecks checks;

@@ -46,7 +46,7 @@ struct Run {
 // One pass down the rows: each row's runs of foreground join the runs above them that
 // they touch (union-find over the two rows' pieces), and a piece no run of the new row
 // reaches is complete. Only two rows of runs are held, whatever the picture's size.
-std::vector<Piece> label_pieces(const Picture& p, int background, int connect, std::size_t most_pieces) {
+std::vector<Piece> label_pieces(const Picture& p, const IndexSet& background, int connect, std::size_t most_pieces) {
     const int reach = connect == 8 ? 1 : 0;
     std::vector<Piece> done;
     std::vector<Run> above, row;
@@ -69,12 +69,12 @@ std::vector<Piece> label_pieces(const Picture& p, int background, int connect, s
         if (y < p.height) {
             const std::uint8_t* pixels = p.pixels.data() + std::size_t(y) * p.width;
             for (int x = 0; x < p.width;) {
-                if (pixels[x] == background) {
+                if (background.is[pixels[x]]) {
                     ++x;
                     continue;
                 }
                 const int a = x;
-                while (x < p.width && pixels[x] != background) ++x;
+                while (x < p.width && !background.is[pixels[x]]) ++x;
                 row.push_back({a, x - 1, 0});
             }
         }
@@ -228,18 +228,84 @@ void merge_close(std::vector<FoundBox>& boxes, int merge) {
 }
 }  // namespace
 
-std::vector<FoundBox> find_sprites(const Picture& p, int background, int connect, int min_w, int min_h, int merge,
-                                   std::size_t most_pieces) {
+std::vector<FoundBox> find_sprites(const Picture& p, const DetectRules& rules, std::size_t most_pieces) {
     std::vector<FoundBox> boxes;
     {
-        const std::vector<Piece> pieces = label_pieces(p, background, connect, most_pieces);
+        const bool framed = rules.frame_colour >= 0;
+        const IndexSet parting = framed ? IndexSet::of(rules.frame_colour) : rules.background;
+        const std::vector<Piece> pieces = label_pieces(p, parting, framed ? 4 : rules.connect, most_pieces);
         boxes.reserve(pieces.size());
-        for (const Piece& c : pieces) boxes.push_back({c.x0, c.y0, c.x1 - c.x0 + 1, c.y1 - c.y0 + 1, 0, 0});
+        for (const Piece& c : pieces) {
+            // an area reaching the edge is not closed in by lines
+            if (framed && (c.x0 == 0 || c.y0 == 0 || c.x1 == p.width - 1 || c.y1 == p.height - 1)) continue;
+            boxes.push_back({c.x0, c.y0, c.x1 - c.x0 + 1, c.y1 - c.y0 + 1, 0, 0});
+        }
     }
-    merge_close(boxes, merge);
-    std::erase_if(boxes, [&](const FoundBox& b) { return b.w < min_w || b.h < min_h; });
+    merge_close(boxes, rules.merge);
+    if (!rules.keep_contained) drop_contained(boxes);
+    std::erase_if(boxes, [&](const FoundBox& b) { return b.w < rules.min_w || b.h < rules.min_h; });
     put_in_reading_order(boxes);
     return boxes;
+}
+
+std::vector<FoundBox> find_sprites(const Picture& p, int background, int connect, int min_w, int min_h, int merge,
+                                   std::size_t most_pieces) {
+    DetectRules rules;
+    rules.background = IndexSet::of(background);
+    rules.connect = connect;
+    rules.min_w = min_w;
+    rules.min_h = min_h;
+    rules.merge = merge;
+    rules.keep_contained = true;
+    return find_sprites(p, rules, most_pieces);
+}
+
+int commonest_besides(const Picture& p, int frame_colour) {
+    std::array<std::uint64_t, 256> seen{};
+    for (const std::uint8_t c : p.pixels) ++seen[c];
+    if (frame_colour >= 0 && frame_colour < 256) seen[static_cast<std::size_t>(frame_colour)] = 0;
+    return static_cast<int>(std::max_element(seen.begin(), seen.end()) - seen.begin());
+}
+
+// Largest first, each box is held in the buckets of a coarse grid that it covers;
+// a box that holds another holds its top-left pixel, so only the boxes held in
+// that pixel's bucket need be looked at.
+void drop_contained(std::vector<FoundBox>& boxes) {
+    if (boxes.size() < 2) return;
+    int right = 0, bottom = 0;
+    for (const FoundBox& b : boxes) {
+        right = std::max(right, b.x + b.w);
+        bottom = std::max(bottom, b.y + b.h);
+    }
+    constexpr int SHIFT = 5;  // buckets of 32x32 pixels
+    const int columns = (right >> SHIFT) + 1, rows = (bottom >> SHIFT) + 1;
+    std::vector<std::vector<std::size_t>> buckets(std::size_t(columns) * rows);
+    std::vector<std::size_t> order(boxes.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto area = [&](std::size_t k) { return std::int64_t(boxes[k].w) * boxes[k].h; };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return area(a) > area(b); });
+    std::vector<char> dropped(boxes.size(), 0);
+    for (const std::size_t k : order) {
+        const FoundBox& b = boxes[k];
+        for (const std::size_t other : buckets[std::size_t(b.y >> SHIFT) * columns + (b.x >> SHIFT)]) {
+            const FoundBox& o = boxes[other];
+            if (o.x <= b.x && o.y <= b.y && o.x + o.w >= b.x + b.w && o.y + o.h >= b.y + b.h) {
+                dropped[k] = 1;
+                break;
+            }
+        }
+        if (dropped[k] != 0) continue;
+        for (int by = b.y >> SHIFT; by <= (b.y + b.h - 1) >> SHIFT; ++by) {
+            for (int bx = b.x >> SHIFT; bx <= (b.x + b.w - 1) >> SHIFT; ++bx) {
+                buckets[std::size_t(by) * columns + bx].push_back(k);
+            }
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        if (dropped[k] == 0) boxes[kept++] = boxes[k];
+    }
+    boxes.resize(kept);
 }
 
 void put_in_reading_order(std::vector<FoundBox>& boxes) {

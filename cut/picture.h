@@ -9,6 +9,16 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A set of indices, as the backgrounds of a sheet: is[i] when i is in it.
+struct IndexSet {
+    std::array<bool, 256> is{};
+    static IndexSet of(int index) {
+        IndexSet s;
+        s.is[static_cast<std::size_t>(index & 0xFF)] = true;
+        return s;
+    }
+};
+
 // 256 entries of 8-bit red, green, blue; entries a file does not hold are 0.
 struct Palette {
     std::array<std::uint8_t, 768> rgb{};

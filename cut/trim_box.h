@@ -8,3 +8,5 @@
 // pixel off the picture is 0, as a cut gives it. A box of background only trims to
 // its top-left pixel, so that every trimmed sprite has one.
 Region trimmed_box(const Picture& picture, const Region& box, int background);
+// The same with several background indices.
+Region trimmed_box(const Picture& picture, const Region& box, const IndexSet& background);

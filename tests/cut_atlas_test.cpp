@@ -7,51 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "formats/pcx_writer.h"
 #include "support/atlas_frames.h"
 #include "support/bytes_match.h"
 #include "support/png_reader.h"
 #include "support/run_binary.h"
+#include "support/sheet_rows.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
-// Pixels from rows of characters: '.' is 0, '1'..'9' and 'A'..'Z' count on from 1.
-Bytes pixels_of(const std::vector<std::string>& rows) {
-    Bytes out;
-    for (const std::string& row : rows) {
-        for (const char c : row) {
-            out.push_back(c == '.' ? 0 : c <= '9' ? static_cast<std::uint8_t>(c - '0') : static_cast<std::uint8_t>(c - 'A' + 10));
-        }
-    }
-    return out;
-}
-
-Bytes palette_of(int seed) {
-    Bytes rgb(768);
-    for (int i = 0; i < 768; ++i) rgb[i] = static_cast<std::uint8_t>((i * 7 + seed * 31) & 0xFF);
-    return rgb;
-}
-
-void write_sheet(const ScratchDir& dir, const std::string& name, const std::vector<std::string>& rows) {
-    dir.write(name, art::pcx_file(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()),
-                                  pixels_of(rows).data(), palette_of(3).data()));
-}
-
 std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-// The pixels of a box of the sheet, 0 off it.
-Bytes box_of(const std::vector<std::string>& rows, int x, int y, int w, int h) {
-    const Bytes all = pixels_of(rows);
-    const int width = static_cast<int>(rows[0].size()), height = static_cast<int>(rows.size());
-    Bytes out;
-    for (int j = y; j < y + h; ++j) {
-        for (int i = x; i < x + w; ++i) {
-            out.push_back(i >= 0 && j >= 0 && i < width && j < height ? all[std::size_t(j) * width + i] : 0);
-        }
-    }
-    return out;
-}
 
 const std::vector<std::string> TWO_CELLS = {
     "....12..",
