@@ -13,7 +13,8 @@ include(${CMAKE_SOURCE_DIR}/assets/assets.cmake)
 target_link_options(make_title_art PRIVATE ${KELMOSA_NODE_LINK_OPTIONS})
 
 add_executable(kelmosa_node platform/entry/host_main.cpp platform/entry/no_window_host.cpp)
-target_link_libraries(kelmosa_node PRIVATE kelmosa_entry kelmosa_program_entry kelmosa_program_code kelmosa_files)
+target_link_libraries(kelmosa_node PRIVATE kelmosa_entry kelmosa_run kelmosa_machine kelmosa_program_entry
+  kelmosa_program_code kelmosa_files)
 target_link_options(kelmosa_node PRIVATE ${KELMOSA_NODE_LINK_OPTIONS}
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/platform/web/node_environment.js")
 set_property(TARGET kelmosa_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/node_environment.js)
@@ -26,7 +27,7 @@ add_executable(kelmosa_web platform/web/web_main.cpp platform/web/web_host.cpp p
   platform/web/web_page.cpp)
 kelmosa_headers(kelmosa_web PRIVATE platform/web)
 target_link_libraries(kelmosa_web PRIVATE kelmosa_run kelmosa_program_entry kelmosa_program_code kelmosa_host_support
-  kelmosa_machine)
+  kelmosa_machine kelmosa_screen)
 add_dependencies(kelmosa_web kelmosa_title_art)
 target_link_options(kelmosa_web PRIVATE
   -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
