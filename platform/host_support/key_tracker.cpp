@@ -38,49 +38,90 @@ void let_go(KeyStep& step, HeldAt held, MachineTime now) {
     }
 }
 
-void key_event(KeyStep& step, const KeyInput& in) {
+// A key event goes to the first of the rules below that takes it.
+using KeyRule = bool (*)(KeyStep& step, const KeyInput& in);
+
+// F12 is the host's shot, never the machine's.
+bool shot_key(KeyStep& step, const KeyInput& in) {
+    if (!in.pc || in.pc->code != PC_F12 || in.pc->extended) return false;
+    if (in.down && !in.repeat) step.action = KeyAction::save_shot;
+    return true;
+}
+
+// A fresh press of a host key is the host's; the key is kept back until it comes up.
+bool host_key_press(KeyStep& step, const KeyInput& in) {
     KeyState& s = step.state;
-    if (in.pc && in.pc->code == PC_F12 && !in.pc->extended) {
-        if (in.down && !in.repeat) step.action = KeyAction::save_shot;
-        return;
-    }
-    auto held = s.held.find(in.id);
-    if (in.down && held != s.held.end() && held->second.released) {
-        // Pressed again before its last break went: that break goes first.
-        post(held->second.pc, false, step);
-        s.held.erase(held);
-        held = s.held.end();
-    }
-    if (in.down && !in.repeat && in.host_key && held == s.held.end()) {
-        s.kept_back.insert(in.id);
-        step.action = KeyAction::host_key;
-        return;
-    }
-    if (s.kept_back.count(in.id) != 0) {
-        if (!in.down) s.kept_back.erase(in.id);
-        return;
-    }
-    if (held != s.held.end() && held->second.stepping) {
-        if (!in.down) s.held.erase(held);  // its last step ends by itself
-        return;
-    }
-    if (held == s.held.end() && (!in.down || !in.pc)) return;  // an up whose down came before the host had the keyboard
-    // A repeat, or the layout changed under the key: the code its make sent.
+    if (!in.down || in.repeat || !in.host_key || s.held.count(in.id) != 0) return false;
+    s.kept_back.insert(in.id);
+    step.action = KeyAction::host_key;
+    return true;
+}
+
+bool kept_back_key(KeyStep& step, const KeyInput& in) {
+    KeyState& s = step.state;
+    if (s.kept_back.count(in.id) == 0) return false;
+    if (!in.down) s.kept_back.erase(in.id);
+    return true;
+}
+
+// A stepping arrow's steps are the tracker's: its repeats send nothing, and at its up
+// the step under way ends by itself.
+bool stepping_arrow(KeyStep& step, const KeyInput& in) {
+    KeyState& s = step.state;
+    const auto held = s.held.find(in.id);
+    if (held == s.held.end() || !held->second.stepping) return false;
+    if (!in.down) s.held.erase(held);
+    return true;
+}
+
+// An up whose down came before the host had the keyboard, or a key with no code.
+bool not_the_machines(KeyStep& step, const KeyInput& in) {
+    return step.state.held.count(in.id) == 0 && (!in.down || !in.pc);
+}
+
+// An arrow pressed with Shift down is a step, made at the next time point.
+bool step_press(KeyStep& step, const KeyInput& in) {
+    KeyState& s = step.state;
+    if (s.held.count(in.id) != 0 || !is_arrow(*in.pc) || !shift_down(s)) return false;
+    s.held[in.id] = {*in.pc, 0, false, true, in.now + TYPEMATIC_DELAY};
+    if (!s.step_down && s.steps.empty()) s.step_ready = std::max(s.step_ready, in.now);
+    s.steps.push_back(*in.pc);
+    return true;
+}
+
+bool key_up(KeyStep& step, const KeyInput& in) {
+    if (in.down) return false;
+    let_go(step, step.state.held.find(in.id), in.now);
+    if (!step.bytes.empty()) step.action = KeyAction::post;
+    return true;
+}
+
+// A press, or a repeat: the make, with the code the press sent even if the layout
+// changed under the key.
+bool key_down(KeyStep& step, const KeyInput& in) {
+    KeyState& s = step.state;
+    const auto held = s.held.find(in.id);
     const PcKey pc = held != s.held.end() ? held->second.pc : *in.pc;
-    if (held == s.held.end() && is_arrow(pc) && shift_down(s)) {
-        s.held[in.id] = {pc, 0, false, true, in.now + TYPEMATIC_DELAY};
-        if (!s.step_down && s.steps.empty()) s.step_ready = std::max(s.step_ready, in.now);
-        s.steps.push_back(pc);
-        return;
-    }
-    if (!in.down) {
-        let_go(step, held, in.now);
-        if (!step.bytes.empty()) step.action = KeyAction::post;
-        return;
-    }
     step.action = KeyAction::post;
     post(pc, true, step);
     if (held == s.held.end()) s.held[in.id] = {pc, break_due(in.now), false, false, 0};
+    return true;
+}
+
+constexpr KeyRule KEY_RULES[] = {shot_key,         host_key_press, kept_back_key, stepping_arrow,
+                                 not_the_machines, step_press,     key_up,        key_down};
+
+void key_event(KeyStep& step, const KeyInput& in) {
+    // Pressed again before its last break went: that break goes first, and the press
+    // is a fresh one.
+    const auto held = step.state.held.find(in.id);
+    if (in.down && held != step.state.held.end() && held->second.released) {
+        post(held->second.pc, false, step);
+        step.state.held.erase(held);
+    }
+    for (const KeyRule rule : KEY_RULES) {
+        if (rule(step, in)) return;
+    }
 }
 
 void time_passes(KeyStep& step, MachineTime now) {
