@@ -32,9 +32,10 @@ std::string frame_fields(const AtlasData& data, const AtlasFrame& f, DataFormat 
     // as TexturePacker writes a turned frame: its sizes are the sprite's, unturned
     out += indent + "\"spriteSourceSize\": " + box(f.source_x, f.source_y, f.w, f.h) + ",\n";
     out += indent + "\"sourceSize\": {\"w\": " + number(f.source_w) + ", \"h\": " + number(f.source_h) + "}";
-    if (data.pivot) {
-        double x = data.pivot->x, y = data.pivot->y;
-        if (data.pivot->pixels) {
+    const std::optional<Pivot>& pivot = f.pivot ? f.pivot : data.pivot;
+    if (pivot) {
+        double x = pivot->x, y = pivot->y;
+        if (pivot->pixels) {
             x = f.source_w > 0 ? x / f.source_w : 0;
             y = f.source_h > 0 ? y / f.source_h : 0;
         }

@@ -13,6 +13,12 @@ enum class DataFormat { kelmosa, texturepacker_hash, texturepacker_array, asepri
 // A usage Failure for any other name.
 DataFormat data_format_named(const std::string& name);
 
+// A pivot as fractions of the sprite, or in its pixels.
+struct Pivot {
+    double x = 0.5, y = 0.5;
+    bool pixels = false;
+};
+
 // Where a frame's pixels lie in the image, and where they stood in the sprite they
 // were trimmed from (the whole sprite when not trimmed).
 struct AtlasFrame {
@@ -25,18 +31,13 @@ struct AtlasFrame {
     // grid and detect's place of the sprite on its sheet, for the cutter's own list
     bool has_place = false;
     int row = 0, col = 0;
+    std::optional<Pivot> pivot;  // its own, over the data's
 };
 
 struct FrameTag {
     std::string name;
     int from = 0, to = 0;  // frame numbers, both included
     std::string direction = "forward";
-};
-
-// A pivot as fractions of the sprite, or in its pixels.
-struct Pivot {
-    double x = 0.5, y = 0.5;
-    bool pixels = false;
 };
 
 // What grid, detect and pack add to their sprites in the data.

@@ -133,17 +133,19 @@ struct AtlasWords {
     std::string pivot, duration;
 };
 
-void add_atlas(CLI::App& sub, AtlasOptions& atlas, AtlasWords& words) {
+void add_atlas(CLI::App& sub, AtlasOptions& atlas, AtlasWords& words, bool trim = true) {
     sub.add_option("--data", atlas.data, "write atlas data for the sprites to this file (- for standard output)");
     sub.add_option("--data-format", atlas.format,
                    "texturepacker-hash (default), texturepacker-array, aseprite-hash, aseprite-array or kelmosa");
-    sub.add_flag("--trim", atlas.trim, "cut each sprite down to its pixels that are not background");
+    if (trim) sub.add_flag("--trim", atlas.trim, "cut each sprite down to its pixels that are not background");
     sub.add_option("--pivot", words.pivot, "every frame's pivot, X,Y as fractions (0.5,1) or pixels (8px,15px)");
     sub.add_option("--tags", atlas.tags, "name rows, or runs of frames, as tags: NAME[:COUNT][:DIRECTION],...");
     sub.add_option("--duration", words.duration, "every frame's duration in milliseconds");
 }
 
-void finish_atlas(AtlasOptions& atlas, const AtlasWords& words, const std::string& pattern) {
+// `listing`: a line of a cut list whose run writes the data, where a pivot is the
+// line's frames' own.
+void finish_atlas(AtlasOptions& atlas, const AtlasWords& words, const std::string& pattern, bool listing = false) {
     if (!words.pivot.empty()) atlas.pivot = pivot_in(words.pivot);
     if (!words.duration.empty()) {
         atlas.duration = numbers_in("--duration", words.duration, "", "milliseconds, 0 to 32767")[0];
@@ -152,7 +154,7 @@ void finish_atlas(AtlasOptions& atlas, const AtlasWords& words, const std::strin
     if (!atlas.format.empty()) data_format_named(atlas.format);
     if (atlas.data.empty()) {
         for (const auto& [option, given] : {std::pair{"--data-format", !atlas.format.empty()},
-                                            std::pair{"--pivot", atlas.pivot.has_value()},
+                                            std::pair{"--pivot", atlas.pivot.has_value() && !listing},
                                             std::pair{"--tags", !atlas.tags.empty()},
                                             std::pair{"--duration", atlas.duration >= 0}}) {
             if (given) throw Failure(option, "is for atlas data: give --data FILE too", EXIT_USAGE);
@@ -165,6 +167,7 @@ void finish_atlas(AtlasOptions& atlas, const AtlasWords& words, const std::strin
 // and the command it chose, ready to plan into a run.
 struct Asked {
     bool in_cut_list = false;
+    bool listing = false;  // a line of a cut list whose run gathers its frames
     bool strict = false, sync = false;
     std::string max_outputs, max_bytes;
     // values checked once the command is known
@@ -183,7 +186,8 @@ struct Asked {
     SliceOptions slice;
     std::string columns;
     std::string padding, extrude, max_size;
-    std::string cut_list, run_pattern;
+    std::string cut_list, run_pattern, cut_pivot;
+    AtlasOptions run_atlas;
     bool check = false;
     std::string input;  // the file an allocation failure is about
     std::function<void(CutRun&)> planned;
@@ -195,7 +199,12 @@ void define_cut(CLI::App& c, Asked& a) {
     c.add_option("--rect", a.rect, "WxH+X+Y in 0-based picture pixels");
     c.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
     c.add_option("-o", a.cut.out, "the output: .spr, .png, .pcx or .raw")->required();
+    c.add_option("--pivot", a.cut_pivot, "in a cut list whose run writes --data: this frame's pivot, X,Y");
     c.callback([&a] {
+        if (!a.cut_pivot.empty()) {
+            if (!a.listing) throw Failure("--pivot", "is for atlas data: give --data FILE to the run of a cut list", EXIT_USAGE);
+            a.cut.pivot = pivot_in(a.cut_pivot);
+        }
         if (a.box.empty() == a.rect.empty()) throw Failure("cut", "give one of --box and --rect", EXIT_USAGE);
         a.cut.region = a.box.empty() ? rect_in(a.rect) : box_in(a.box);
         if (!a.transparent.empty()) a.cut.source.transparent = index_in("--transparent", a.transparent);
@@ -220,7 +229,7 @@ void define_grid(CLI::App& g, Asked& a) {
     add_atlas(g, a.grid.atlas, a.atlas);
     g.callback([&a] {
         GridOptions& grid = a.grid;
-        finish_atlas(grid.atlas, a.atlas, grid.pattern);
+        finish_atlas(grid.atlas, a.atlas, grid.pattern, a.listing);
         if (a.cell.empty() == a.count.empty()) throw Failure("grid", "give one of --cell and --count", EXIT_USAGE);
         if (!a.cell.empty()) std::tie(grid.cell_w, grid.cell_h) = size_in("--cell", a.cell);
         if (!a.count.empty()) std::tie(grid.columns, grid.rows) = size_in("--count", a.count);
@@ -251,7 +260,7 @@ void define_detect(CLI::App& d, Asked& a) {
     add_atlas(d, a.detect.atlas, a.atlas);
     d.callback([&a] {
         DetectOptions& detect = a.detect;
-        finish_atlas(detect.atlas, a.atlas, detect.pattern);
+        finish_atlas(detect.atlas, a.atlas, detect.pattern, a.listing);
         if (!a.background.empty() && a.background != "auto") detect.background = indices_in("--background", a.background);
         if (!a.frame_colour.empty()) detect.frame_colour = index_in("--frame-colour", a.frame_colour);
         for (const int index : detect.background) {
@@ -415,12 +424,14 @@ void define_run(CLI::App& r, Asked& a) {
     r.add_flag("--check", a.check, "check every line without writing");
     r.add_option("-o", a.run_pattern, "for atlas data: the outputs' names, as slice takes them (default: {name})");
     r.add_option("--transparent", a.transparent, "mark this index transparent in PNGs whose line gives none");
+    add_atlas(r, a.run_atlas, a.atlas, false);
     r.callback([&a] {
         if (a.in_cut_list) throw Failure("run", "a cut list cannot run another", EXIT_USAGE);
+        finish_atlas(a.run_atlas, a.atlas, "run");
         a.input = a.cut_list;
         a.planned = [&a](CutRun& run) {
             if (!a.transparent.empty()) run.transparent = index_in("--transparent", a.transparent);
-            run_cut_list(run, a.cut_list, a.check, a.run_pattern);
+            run_cut_list(run, a.cut_list, a.check, a.run_pattern, a.run_atlas);
         };
     });
 }
@@ -500,6 +511,7 @@ private:
 void plan_command(CutRun& run, const std::vector<std::string>& words, bool in_cut_list) {
     Asked asked;  // outlives the parser, which holds its fields
     asked.in_cut_list = in_cut_list;
+    asked.listing = in_cut_list && run.listed.has_value();
     CLI::App app{"kelmosa-cut: the sprite editor's cuts from the command line", "kelmosa-cut"};
     app.require_subcommand(1);
     app.set_version_flag("--version", VERSION);

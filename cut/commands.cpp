@@ -9,6 +9,7 @@
 #include "cut/failure.h"
 #include "cut/file_io.h"
 #include "cut/json_text.h"
+#include "cut/listed_frames.h"
 #include "cut/pattern.h"
 #include "cut/read_picture.h"
 #include "cut/trim_box.h"
@@ -118,13 +119,7 @@ bool all_background(const Picture& from, const Region& r, int background) {
 }
 
 void plan_json(CutRun& run, const std::string& json, const std::string& source, const std::vector<CutRecord>& cuts) {
-    if (json.empty()) return;
-    const std::string text = cuts_json(source, cuts);
-    if (json == "-") {
-        plan_printing(run, text);
-        return;
-    }
-    plan_output(run, json, Bytes(text.begin(), text.end()));
+    if (!json.empty()) plan_text(run, json, cuts_json(source, cuts));
 }
 
 // The data's frames point into the sheet itself.
@@ -140,12 +135,7 @@ void plan_sheet_data(CutRun& run, const Source& source, const Picture& from, con
     data.frames = std::move(frames);
     data.pivot = atlas.pivot;
     data.duration = atlas.duration;
-    const std::string text = atlas_text(data, data_format_named(atlas.format));
-    if (atlas.data == "-") {
-        plan_printing(run, text);
-        return;
-    }
-    plan_output(run, atlas.data, Bytes(text.begin(), text.end()));
+    plan_text(run, atlas.data, atlas_text(data, data_format_named(atlas.format)));
 }
 
 // One cut per region; the names come from the pattern, and two alike are an error
@@ -179,6 +169,9 @@ void plan_pieces(CutRun& run, const char* command, const Source& source, const s
         f.source_x = r.left - b.x, f.source_y = r.top - b.y;
         f.source_w = b.w, f.source_h = b.h;
         f.has_place = true, f.row = b.row, f.col = b.col;
+        AtlasFrame listed = f;
+        listed.pivot = atlas.pivot;
+        list_frame(run, source.path, *from, std::move(listed));
         frames.push_back(f);
         if (k == 0 || b.row != boxes[k - 1].row) row_starts.push_back(static_cast<int>(k));
     }
@@ -223,6 +216,11 @@ void cut_command(CutRun& run, const CutOptions& o) {
     output_kind(o.out);
     const Loaded l = load(run, o.source);
     plan_region(run, "cut", o.source, l.shared, o.region, o.out, hold_picture(l.picture(), box_pixels(o.region)));
+    AtlasFrame f;
+    f.name = o.out;
+    f.x = o.region.left, f.y = o.region.top, f.w = f.source_w = o.region.w, f.h = f.source_h = o.region.h;
+    f.pivot = o.pivot;
+    list_frame(run, o.source.path, l.picture(), std::move(f));
 }
 
 void convert_command(CutRun& run, const Source& source, const std::string& out) {
@@ -318,6 +316,12 @@ void trim_command(CutRun& run, const TrimOptions& o) {
     const Region r = x1 < 0 ? Region{0, 0, 0, 0} : Region{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     plan_region(run, "trim", o.source, l.shared, r, o.out, hold_picture(p, box_pixels(r)));
     plan_json(run, o.json, o.source.path, {{o.out, r.left, r.top, r.w, r.h, false, 0, 0}});
+    AtlasFrame f;
+    f.name = o.out;
+    f.x = f.source_x = r.left, f.y = f.source_y = r.top, f.w = r.w, f.h = r.h;
+    f.trimmed = true;
+    f.source_w = p.width, f.source_h = p.height;
+    list_frame(run, o.source.path, p, std::move(f));
 }
 
 void palette_command(CutRun& run, const PaletteOptions& o) {

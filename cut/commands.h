@@ -28,6 +28,7 @@ struct CutOptions {
     Source source;
     Region region;
     std::string out;
+    std::optional<Pivot> pivot;  // its frame's, in the data of a cut list's run
 };
 
 struct GridOptions {

@@ -87,7 +87,11 @@ int plan_cut_list(CutRun& run, const std::string& path, const std::string& patte
         try {
             const std::vector<std::string> words = cut_list_words(line);
             if (words.empty()) continue;
+            const std::size_t listed = run.listed ? run.listed->frames.size() : 0;
             plan_command(run, words, true);
+            if (run.listed && run.listed->frames.size() > listed) {
+                run.listed->line_starts.push_back(static_cast<int>(listed));
+            }
             ++commands;
         } catch (const Failure& f) {
             const std::string where = path + ":" + std::to_string(number);
@@ -97,8 +101,18 @@ int plan_cut_list(CutRun& run, const std::string& path, const std::string& patte
     return commands;
 }
 
-void run_cut_list(CutRun& run, const std::string& path, bool check_only, const std::string& pattern) {
+void run_cut_list(CutRun& run, const std::string& path, bool check_only, const std::string& pattern,
+                  const AtlasOptions& data) {
+    const std::string folder = run.base_folder;
+    if (!data.data.empty()) run.listed.emplace();
     const int commands = plan_cut_list(run, path, pattern);
+    if (run.listed) {
+        // atlas data from a list's frames: one row of them
+        if (commands < 0 && !run.listed->frames.empty()) run.listed->line_starts = {0};
+        // the data file is named from where run was given, not from the list's folder
+        run.base_folder = folder;
+        plan_listed_data(run, data);
+    }
     if (check_only && commands < 0) {
         std::printf("%s: atlas data checked, %zu files to write\n", path.c_str(), run.plan.outputs.size());
     } else if (check_only) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+
+#include "cut/atlas_data.h"
 #include <vector>
 
 // Splits a line into words: white space separates them, double quotes keep spaces,
@@ -18,4 +20,8 @@ int plan_cut_list(CutRun& run, const std::string& path, const std::string& patte
 // `check_only`. A file of atlas data (JSON) is a list too: its frames are cut from
 // the sheet its meta.image names, as `slice` cuts them, named by `pattern` (each
 // frame's own name when it is empty).
-void run_cut_list(CutRun& run, const std::string& path, bool check_only, const std::string& pattern = "");
+// With `data.data`, the frames of every line's sprites (cut, grid, detect, trim and
+// slice lines) are written there as atlas data, `data`'s options holding for them
+// all; its tags without counts take a line each.
+void run_cut_list(CutRun& run, const std::string& path, bool check_only, const std::string& pattern,
+                  const AtlasOptions& data);

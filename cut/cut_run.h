@@ -3,9 +3,11 @@
 // share the run of its `run` command.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cut/file_io.h"
+#include "cut/listed_frames.h"
 #include "cut/output_check.h"
 #include "cut/read_picture.h"
 
@@ -18,4 +20,5 @@ struct CutRun {
     Plan plan;
     OutputChecks checks;
     DecodedPictures decoded;
+    std::optional<ListedFrames> listed;  // run --data: the frames its lines cut
 };

@@ -137,6 +137,14 @@ void plan_output_later(CutRun& run, const std::string& path, MakeBytes make, std
     add_planned(run, path, {}, std::move(make), counted);
 }
 
+void plan_text(CutRun& run, const std::string& path, const std::string& text) {
+    if (path == "-") {
+        plan_printing(run, text);
+        return;
+    }
+    plan_output(run, path, Bytes(text.begin(), text.end()));
+}
+
 void plan_printing(CutRun& run, std::string text) { run.plan.printing += text; }
 
 namespace {

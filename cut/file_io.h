@@ -66,6 +66,8 @@ void plan_output(CutRun& run, const std::string& path, Bytes bytes, std::uint64_
 void plan_output_later(CutRun& run, const std::string& path, MakeBytes make, std::uint64_t counted);
 // Text for standard output, printed once the whole plan is written.
 void plan_printing(CutRun& run, std::string text);
+// Text for the file `path`, or for standard output when it is "-".
+void plan_text(CutRun& run, const std::string& path, const std::string& text);
 // Writes the planned outputs in the order they were planned (through OutputWriter)
 // and empties the plan, then prints what was planned for standard output. Bytes made
 // later are made a batch ahead of the writing, on a few threads. With `check_only`,

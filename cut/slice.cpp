@@ -170,7 +170,17 @@ void slice_frames(CutRun& run, const SliceOptions& o, const AtlasIn& atlas) {
         }
     }
     for (std::size_t k = 0; k < atlas.frames.size(); ++k) {
-        plan_piece(run, sheet, Piece{atlas.frames[k], o.keep_trim, fill}, outs[k], transparent);
+        const FrameIn& in = atlas.frames[k];
+        plan_piece(run, sheet, Piece{in, o.keep_trim, fill}, outs[k], transparent);
+        AtlasFrame f;
+        f.name = outs[k];
+        f.x = in.x, f.y = in.y, f.w = in.w, f.h = in.h;
+        f.rotated = in.rotated;
+        f.trimmed = in.trimmed && !o.keep_trim;
+        f.source_x = o.keep_trim ? 0 : in.source_x, f.source_y = o.keep_trim ? 0 : in.source_y;
+        f.source_w = o.keep_trim ? in.w : in.source_w, f.source_h = o.keep_trim ? in.h : in.source_h;
+        f.pivot = in.pivot;
+        list_frame(run, o.source.path, *sheet, std::move(f));
     }
     for (const auto& [piece, out] : slices) plan_piece(run, sheet, piece, out, transparent);
 }

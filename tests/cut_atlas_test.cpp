@@ -1,6 +1,6 @@
-// kelmosa-cut's atlas data for grid and detect: each format's exact text, trims
-// checked pixel for pixel against the sheet, pivots, tags and the errors of their
-// options.
+// kelmosa-cut's atlas data for grid, detect and the lines of a cut list: each
+// format's exact text, trims checked pixel for pixel against the sheet, pivots,
+// tags and the errors of their options.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -268,5 +268,122 @@ TEST(AtlasSheet, IsALineOfACutList) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(std::vector<int>({got[0].x, got[0].y, got[0].w, got[0].h}), std::vector<int>({1, 1, 2, 2}));
     EXPECT_TRUE(dir.exists("0.spr"));
+}
+
+// ---- run --data: every line's sprites, as frames of one file ----
+
+struct ListCase {
+    const char* name;
+    std::string list;                 // l/list.txt, beside l/s.pcx
+    std::vector<std::string> args;    // after run l/list.txt
+    std::vector<ReadFrame> frames;    // name, box, rotated, trimmed, source place and size
+    std::vector<std::string> lines;   // each in the data, or standard error's one line when status is not 0
+    int status = 0;
+};
+
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
+class AtlasList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(AtlasList, GathersEveryLinesFrames) {
+    const ListCase& c = GetParam();
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("l"));
+    write_sheet(dir, "l/s.pcx", TWO_CELLS);
+    write_sheet(dir, "l/t.pcx", TWO_CELLS);
+    dir.write_text("l/list.txt", c.list);
+    std::vector<std::string> args = {"run", "l/list.txt", "--data", "d.json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run_cutter(dir, args);
+    ASSERT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+        EXPECT_EQ(r.err, "kelmosa-cut: " + c.lines.at(0) + "\n");
+        EXPECT_FALSE(dir.exists("d.json"));
+        EXPECT_FALSE(dir.exists("l/a.png"));
+        return;
+    }
+    const std::string text = text_of(dir.read("d.json"));
+    EXPECT_EQ(read_image(text), "l/s.pcx");
+    const std::vector<ReadFrame> got = read_frames(text);
+    ASSERT_EQ(got.size(), c.frames.size()) << text;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        const ReadFrame& g = got[k];
+        const ReadFrame& w = c.frames[k];
+        EXPECT_EQ(g.name, w.name);
+        EXPECT_EQ(std::vector<int>({g.x, g.y, g.w, g.h, g.trimmed, g.source_x, g.source_y, g.source_w, g.source_h}),
+                  std::vector<int>({w.x, w.y, w.w, w.h, w.trimmed, w.source_x, w.source_y, w.source_w, w.source_h}))
+            << w.name;
+    }
+    for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtlasList,
+    ::testing::Values(
+        ListCase{"cut_grid_and_trim_lines_each_a_row",
+                 "cut s.pcx --rect 2x2+1+1 -o a.png --pivot 0.5,1\n"
+                 "grid s.pcx --cell 4x4 --trim -o g{i}.png --pivot 1px,2px\n"
+                 "trim s.pcx -o t.png\n",
+                 {"--data-format", "aseprite-array", "--tags", "one,two,three:reverse"},
+                 {{"a.png", 1, 1, 2, 2, false, false, 0, 0, 2, 2},
+                  {"g0.png", 1, 1, 2, 2, false, true, 1, 1, 4, 4},
+                  {"g1.png", 4, 0, 2, 3, false, true, 0, 0, 4, 4},
+                  {"t.png", 1, 0, 5, 3, false, true, 1, 0, 8, 4}},
+                 {"\"filename\": \"a.png\",\n    \"frame\": {\"x\": 1, \"y\": 1, \"w\": 2, \"h\": 2},\n    \"rotated\": "
+                  "false,\n    \"trimmed\": false,\n    \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 2, \"h\": 2},\n"
+                  "    \"sourceSize\": {\"w\": 2, \"h\": 2},\n    \"pivot\": {\"x\": 0.5, \"y\": 1}",
+                  "\"sourceSize\": {\"w\": 4, \"h\": 4},\n    \"pivot\": {\"x\": 0.25, \"y\": 0.5}",
+                  "{\"name\": \"one\", \"from\": 0, \"to\": 0, \"direction\": \"forward\"}",
+                  "{\"name\": \"two\", \"from\": 1, \"to\": 2, \"direction\": \"forward\"}",
+                  "{\"name\": \"three\", \"from\": 3, \"to\": 3, \"direction\": \"reverse\"}"}},
+        ListCase{"the_runs_pivot_for_lines_without_their_own",
+                 "cut s.pcx --rect 2x2+1+1 -o a.png\ncut s.pcx --rect 1x1+0+0 -o b.png --pivot 0,0\n",
+                 {"--pivot", "0.5,0.5"},
+                 {{"a.png", 1, 1, 2, 2, false, false, 0, 0, 2, 2}, {"b.png", 0, 0, 1, 1, false, false, 0, 0, 1, 1}},
+                 {"\"sourceSize\": {\"w\": 2, \"h\": 2},\n    \"pivot\": {\"x\": 0.5, \"y\": 0.5}",
+                  "\"sourceSize\": {\"w\": 1, \"h\": 1},\n    \"pivot\": {\"x\": 0, \"y\": 0}"}},
+        ListCase{"two_sheets",
+                 "cut s.pcx --rect 2x2+1+1 -o a.png\ncut t.pcx --rect 2x2+1+1 -o b.png\n",
+                 {},
+                 {},
+                 {"--data: the list cuts from s.pcx and from t.pcx; atlas data points into one sheet (pack them into "
+                  "one atlas instead)"},
+                 1},
+        ListCase{"tags_past_the_lines", "cut s.pcx --rect 2x2+1+1 -o a.png\n", {"--tags", "a,b"}, {},
+                 {"--tags: more tags than the 1 rows of frames"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AtlasList, APivotOnACutLineNeedsTheRunsData) {
+    ScratchDir dir;
+    write_sheet(dir, "s.pcx", TWO_CELLS);
+    dir.write_text("list.txt", "cut s.pcx --rect 2x2+1+1 -o a.png --pivot 0,0\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"run", "list.txt"}, std::vector<std::string>{"cut", "s.pcx", "--rect", "2x2+1+1", "-o",
+                                                                                 "a.png", "--pivot", "0,0"}}) {
+        const RunResult r = run_cutter(dir, args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find("--pivot: is for atlas data: give --data FILE to the run of a cut list\n"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(dir.exists("a.png"));
+    }
+}
+
+TEST(AtlasList, DataOfAnotherToolRunAsAListIsWrittenAgain) {
+    ScratchDir dir;
+    write_sheet(dir, "sheet.pcx", {"123.ABC.....", "456.DEF.JK..", "....GHI.LM..", "........NO..", "..PQ........",
+                                   "..RS........"});
+    dir.copy_fixture("slice/texturepacker_hash.json", "in.json");
+    const RunResult r = run_cutter(dir, {"run", "in.json", "--data", "out.json", "--data-format", "texturepacker-array",
+                                         "-o", "f/{name}.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<ReadFrame> got = read_frames(text_of(dir.read("out.json")));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[1].name, "f/walk/0.png");
+    EXPECT_EQ(std::vector<int>({got[1].x, got[1].y, got[1].w, got[1].h, got[1].trimmed, got[1].source_x,
+                                got[1].source_y, got[1].source_w, got[1].source_h}),
+              std::vector<int>({4, 0, 3, 3, 1, 1, 1, 5, 4}));
+    EXPECT_TRUE(got[2].rotated);
+    EXPECT_EQ(std::vector<int>({got[2].x, got[2].y, got[2].w, got[2].h}), std::vector<int>({8, 1, 3, 2}));
+    EXPECT_EQ(read_image(text_of(dir.read("out.json"))), "sheet.pcx");
 }
 }  // namespace

@@ -1,7 +1,7 @@
 // kelmosa-cut slice, and run given atlas data: the frames and slices that
-// TexturePacker, Aseprite and free-tex-packer files name, cut out of their sheet and
-// checked pixel for pixel; rotated frames turned back, trimmed ones put back in
-// their whole sprite; a file with one bad part writes nothing and says which.
+// TexturePacker, Aseprite, free-tex-packer and pack files name, cut out of their
+// sheet and checked pixel for pixel; rotated frames turned back, trimmed ones put
+// back in their whole sprite; a file with one bad part writes nothing and says which.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -271,4 +271,27 @@ TEST_P(FreeTexPacker, FramesComeBackAsTheSpritesWere) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FreeTexPacker, ::testing::Values("hash", "array"),
                          [](const auto& info) { return info.param; });
+}  // namespace
+
+namespace {
+// ---- what pack writes comes back out whole ----
+
+TEST(SliceOfAPackedAtlas, GivesBackEverySpriteByteForByte) {
+    ScratchDir dir;
+    write_sheet(dir, "s.pcx", {"1.2222222.3.", "1.........3.", "1.44......3.", "1.44......3.", "1.........3.",
+                               "1..55555....", "1.........6.", "1.7.......6."});
+    ASSERT_EQ(run_cutter(dir, {"detect", "s.pcx", "--connect", "4", "-o", "s/{i}.png"}).status, 0);
+    const std::set<std::string> sprites = files_under(dir.file("s"));
+    std::vector<std::string> pack = {"pack"};
+    for (const std::string& s : sprites) pack.push_back("s/" + s);
+    pack.insert(pack.end(), {"--allow-rotation", "--max-size", "9x16", "-o", "atlas.png", "--data", "atlas.json"});
+    const RunResult packed = run_cutter(dir, pack);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    const Bytes data = dir.read("atlas.json");
+    ASSERT_NE(std::string(data.begin(), data.end()).find("\"rotated\": true"), std::string::npos) << "none was turned";
+    const RunResult r = run_cutter(dir, {"slice", "atlas.png", "--data", "atlas.json", "-o", "back/{name}"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files_under(dir.file("back/s")), sprites);
+    for (const std::string& s : sprites) EXPECT_TRUE(bytes_match(dir.read("back/s/" + s), dir.read("s/" + s))) << s;
+}
 }  // namespace
