@@ -123,8 +123,12 @@ std::uint64_t amount_in(const std::string& option, const std::string& text, bool
 }
 
 void add_source(CLI::App* sub, Source& source, const char* what, bool palette = true) {
-    sub->add_option(what, source.path, "the input: PCX, PNG or sprite file")->required();
+    sub->add_option(what, source.path, "the input: PCX, PNG, GIF, BMP, ILBM, PBM, TGA or sprite file")->required();
     sub->add_flag("--frame", source.frame, "see a PCX as the editor does: its top-left 320x200, the rest 0");
+    auto* index = sub->add_option("--frame-index", source.frame_index, "read this frame of a GIF, from 0")
+                      ->check(CLI::Range(0, 65535));
+    sub->add_flag("--all-frames", source.all_frames, "read every frame of a GIF, side by side from the left")
+        ->excludes(index);
     if (palette) sub->add_option("--palette", source.palette, "a palette: PCX, PNG, .gpl or JASC .pal");
 }
 
@@ -450,7 +454,7 @@ const Command COMMANDS[] = {
     {"convert", "write a picture as another kind of file", define_convert},
     {"palette", "write a picture's palette", define_palette},
     {"slice", "cut the frames and slices that atlas data names out of its sheet", define_slice},
-    {"info", "show what a PCX, PNG or sprite file holds", define_info},
+    {"info", "show what a picture or sprite file holds", define_info},
     {"pack", "pack sprites into an indexed atlas, with its data", define_pack},
     {"tiles", "cut a picture into tiles, each distinct one once in a sheet, with a map", define_tiles},
     {"run", "run a cut list, one command a line, checked whole before writing", define_run},

@@ -30,6 +30,8 @@ Loaded load(CutRun& run, const Source& source) {
     ReadOptions options;
     options.frame = source.frame;
     options.palette = l.palette ? &*l.palette : nullptr;
+    options.frame_index = source.frame_index;
+    options.all_frames = source.all_frames;
     l.shared = read_picture(run, source.path, options);
     // --palette recolours an indexed picture; its indices stay as they are
     if (l.palette && (!l.shared->has_palette || l.shared->palette.rgb != l.palette->rgb ||

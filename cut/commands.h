@@ -16,6 +16,8 @@ struct Source {
     bool frame = false;
     std::string palette;  // --palette FILE, or empty
     int transparent = -1;
+    int frame_index = 0;      // --frame-index N: a GIF's frame
+    bool all_frames = false;  // --all-frames: a GIF's frames side by side
 };
 
 // A box on the picture: the top-left pixel, 0-based, and the size.

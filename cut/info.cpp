@@ -1,6 +1,7 @@
-// `info`: what a file holds, header and data, for PCX, PNG and sprite files.
+// `info`: what a file holds, header and data, for every picture kelmosa-cut reads.
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "cut/commands.h"
 #include "cut/cut_run.h"
@@ -8,7 +9,7 @@
 #include "cut/file_io.h"
 #include "cut/json_text.h"
 #include "cut/pcx_read.h"
-#include "cut/png_read.h"
+#include "formats/pictures/png_read.h"
 #include "cut/read_picture.h"
 #include "formats/sprite.h"
 
@@ -76,6 +77,7 @@ void info_command(CutRun& run, const InfoOptions& o) {
     f.text("file", o.source.path);
     f.number("bytes", static_cast<long long>(file.size()));
     bool readable = true;
+    std::optional<Picture> coded;  // a picture read here for what its reader found
     if (kind == PictureKind::pcx) {
         const PcxFacts p = pcx_facts(file);
         f.text("kind", "PCX");
@@ -91,14 +93,34 @@ void info_command(CutRun& run, const InfoOptions& o) {
         f.flag("ends_early", p.ends_early);
         f.flag("palette_marker", p.has_marker);
     } else if (kind == PictureKind::png) {
-        const PngFacts p = png_facts(o.source.path, file);
+        PngFacts p;
+        try {
+            p = png_facts(file.data(), file.size());
+        } catch (const PictureError& e) {
+            throw Failure(o.source.path, e.what());
+        }
         f.text("kind", "PNG");
         f.text("colour_type", png_type_name(p.colour_type));
         f.number("bits", p.bit_depth);
         f.flag("interlaced", p.interlace != 0);
         f.number("palette_entries", p.palette_entries);
         f.number("transparent_entries", p.transparent_entries);
-        readable = p.colour_type == 3 || !o.source.palette.empty();
+        readable = p.colour_type == 3 || (p.colour_type == 0 && p.bit_depth <= 8) || !o.source.palette.empty();
+    } else if (const auto format = coded_format(kind)) {
+        ReadOptions options;
+        options.frame_index = o.source.frame_index;
+        options.all_frames = o.source.all_frames;
+        PictureFacts facts;
+        coded = read_coded(o.source.path, file, *format, options, &facts);
+        f.text("kind", picture_format_name(*format));
+        f.text("variant", facts.kind);
+        f.number("bits", facts.bits_per_pixel);
+        f.number("frames", facts.frames);
+        f.number("palette_entries", facts.palette_entries);
+        std::string guessed;
+        for (const std::string& g : facts.guesses) guessed += (guessed.empty() ? "" : "; ") + g;
+        f.text("guessed", guessed);
+        readable = false;
     } else {
         const SpriteSize size = read_sprite_size(file.data());
         f.text("kind", "sprite");
@@ -121,6 +143,14 @@ void info_command(CutRun& run, const InfoOptions& o) {
         f.number("height", picture.height);
         int count = 0;
         const std::string used = indices_used(picture, count);
+        f.number("indices_count", count);
+        f.text("indices", used);
+    }
+    if (coded) {
+        f.number("width", coded->width);
+        f.number("height", coded->height);
+        int count = 0;
+        const std::string used = indices_used(*coded, count);
         f.number("indices_count", count);
         f.text("indices", used);
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
+#include "formats/pictures/indexed_picture.h"
 
 // A set of indices, as the backgrounds of a sheet: is[i] when i is in it.
 struct IndexSet {
@@ -19,11 +19,7 @@ struct IndexSet {
     }
 };
 
-// 256 entries of 8-bit red, green, blue; entries a file does not hold are 0.
-struct Palette {
-    std::array<std::uint8_t, 768> rgb{};
-    int entries = 256;  // how many the file held
-};
+using Bytes = std::vector<std::uint8_t>;
 
 struct Picture {
     int width = 0;

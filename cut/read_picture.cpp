@@ -9,7 +9,6 @@
 #include "cut/failure.h"
 #include "cut/file_io.h"
 #include "cut/pcx_read.h"
-#include "cut/png_read.h"
 #include "formats/sprite.h"
 
 namespace {
@@ -83,9 +82,32 @@ Palette colour_lines(const std::string& path, const std::vector<std::string>& li
 }
 }  // namespace
 
+std::optional<PictureFormat> coded_format(PictureKind kind) {
+    switch (kind) {
+    case PictureKind::png: return PictureFormat::png;
+    case PictureKind::gif: return PictureFormat::gif;
+    case PictureKind::bmp: return PictureFormat::bmp;
+    case PictureKind::ilbm: return PictureFormat::ilbm;
+    case PictureKind::pbm: return PictureFormat::pbm;
+    case PictureKind::tga: return PictureFormat::tga;
+    case PictureKind::pcx:
+    case PictureKind::sprite: break;
+    }
+    return std::nullopt;
+}
+
 PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame) {
     if (file.empty()) throw Failure(path, "empty file");
-    if (is_png(file)) return PictureKind::png;
+    if (const auto format = picture_format(file.data(), file.size(), path)) {
+        switch (*format) {
+        case PictureFormat::png: return PictureKind::png;
+        case PictureFormat::gif: return PictureKind::gif;
+        case PictureFormat::bmp: return PictureKind::bmp;
+        case PictureFormat::ilbm: return PictureKind::ilbm;
+        case PictureFormat::pbm: return PictureKind::pbm;
+        case PictureFormat::tga: return PictureKind::tga;
+        }
+    }
     if (file.size() >= 4 && file.size() == sprite_bytes(file)) return PictureKind::sprite;
     if (file.size() >= PCX_HEADER_BYTES && (file[0] == 0x0A || looks_like_pcx_header(file))) return PictureKind::pcx;
     if (file.size() >= 4 && file.size() > sprite_bytes(file)) return PictureKind::sprite;
@@ -94,7 +116,34 @@ PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame)
         if (frame) return PictureKind::pcx;
         throw Failure(path, "a PCX file that ends inside its header");
     }
-    throw Failure(path, "not a PCX, PNG or sprite file");
+    throw Failure(path, "not a PCX, PNG, GIF, BMP, ILBM, PBM, TGA or sprite file");
+}
+
+Picture read_coded(const std::string& path, const Bytes& file, PictureFormat format, const ReadOptions& options,
+                   PictureFacts* facts) {
+    PictureReadOptions read;
+    read.frame = options.frame_index;
+    read.all_frames = options.all_frames;
+    read.map_to = options.palette;
+    read.limits.largest_side = LARGEST_SIDE;
+    read.limits.largest_pixels = LARGEST_PIXELS;
+    PictureFacts own;
+    PictureFacts& found = facts != nullptr ? *facts : own;
+    IndexedPicture coded;
+    try {
+        coded = read_indexed_picture(format, file.data(), file.size(), read, &found);
+    } catch (const PictureNeedsPalette& e) {
+        throw Failure(path, std::string(e.what()) + "; give --palette FILE to map its colours to indices");
+    } catch (const PictureError& e) {
+        throw Failure(path, e.what());
+    }
+    Picture p;
+    p.width = coded.width;
+    p.height = coded.height;
+    p.pixels = std::move(coded.pixels);
+    p.has_palette = true;
+    p.palette = coded.palette;
+    return p;
 }
 
 namespace {
@@ -110,12 +159,17 @@ void keep_decoded(DecodedPictures& decoded, DecodedPictures::Entry entry) {
 }
 
 Picture decode(const std::string& path, const Bytes& file, const ReadOptions& options, bool strict) {
-    switch (picture_kind(path, file, options.frame)) {
-    case PictureKind::png: return read_png(path, file, options.palette);
-    case PictureKind::pcx: return read_pcx(path, file, options.frame, strict);
-    case PictureKind::sprite: break;
+    const PictureKind kind = picture_kind(path, file, options.frame);
+    // a picture of one frame has only frame 0, and all its frames are that one
+    if (kind != PictureKind::gif && options.frame_index > 0) {
+        throw Failure(path, "it has 1 frame; there is no frame " + std::to_string(options.frame_index));
     }
-    return read_sprite(path, file, options);
+    switch (kind) {
+    case PictureKind::pcx: return read_pcx(path, file, options.frame, strict);
+    case PictureKind::sprite: return read_sprite(path, file, options);
+    default: break;
+    }
+    return read_coded(path, file, *coded_format(kind), options);
 }
 }  // namespace
 
@@ -123,7 +177,8 @@ std::shared_ptr<const Picture> read_picture(CutRun& run, const std::string& path
     DecodedPictures& decoded = run.decoded;
     try {
         // a file read as before, the same way and as strictly, is decoded (and warned about) once
-        std::string key = resolve_path(run, path) + (options.frame ? "\n1" : "\n0") + (run.strict ? "1" : "0");
+        std::string key = resolve_path(run, path) + (options.frame ? "\n1" : "\n0") + (run.strict ? "1" : "0") +
+                          (options.all_frames ? "*" : std::to_string(options.frame_index));
         if (options.palette != nullptr) key.append(options.palette->rgb.begin(), options.palette->rgb.end());
         std::string stamp = input_stamp(run, path);
         auto cached = std::find_if(decoded.entries.begin(), decoded.entries.end(),
@@ -161,6 +216,6 @@ Palette read_palette_file(CutRun& run, const std::string& path) {
     if (start.rfind("GIMP Palette", 0) == 0) return colour_lines(path, text_lines(file), 1, true);
     const PictureKind kind = picture_kind(path, file);
     if (kind == PictureKind::sprite) throw Failure(path, "a sprite file has no palette");
-    Picture p = kind == PictureKind::png ? read_png(path, file, nullptr) : read_pcx(path, file, false, run.strict);
-    return p.palette;
+    if (kind == PictureKind::pcx) return read_pcx(path, file, false, run.strict).palette;
+    return read_coded(path, file, *coded_format(kind), ReadOptions{}).palette;
 }

@@ -1,4 +1,5 @@
-// Any input picture, its kind read from its content: PNG, PCX or sprite file.
+// Any input picture, its kind read from its content: PCX, a picture format with a
+// signature (PNG, GIF, BMP, ILBM, PBM), a TGA by its name, or a sprite file.
 #pragma once
 
 #include <cstddef>
@@ -6,18 +7,30 @@
 #include <memory>
 #include <string>
 
-#include "cut/picture.h"
+#include <optional>
 
-enum class PictureKind { png, pcx, sprite };
+#include "cut/picture.h"
+#include "formats/pictures/picture_read.h"
+
+enum class PictureKind { pcx, sprite, png, gif, bmp, ilbm, pbm, tga };
+
+// The reader of formats/pictures for a kind, if it has one.
+std::optional<PictureFormat> coded_format(PictureKind kind);
 
 struct ReadOptions {
     bool frame = false;             // a PCX as the editor shows it, 320x200
     const Palette* palette = nullptr;  // from --palette: maps colour PNGs, colours sprites
+    int frame_index = 0;            // --frame-index: a GIF's frame
+    bool all_frames = false;        // --all-frames: every frame of a GIF, side by side
 };
 
-// Throws a Failure naming `path` when it holds none of the three. With `frame`, a
-// PCX that ends inside its header is one, as the editor reads it.
+// Throws a Failure naming `path` when it holds none of them. With `frame`, a PCX
+// that ends inside its header is one, as the editor reads it.
 PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame = false);
+
+// The picture a reader of formats/pictures makes of `file`, with what it found.
+Picture read_coded(const std::string& path, const Bytes& file, PictureFormat format, const ReadOptions& options,
+                   PictureFacts* facts = nullptr);
 
 struct CutRun;
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 # Every use builds the program, so each needs `run` and its own packages.
-run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev scdoc)
+run=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgif-dev libcli11-dev scdoc)
 test=(libgtest-dev xvfb xdotool x11-utils xauth python3 imagemagick pngcheck acl attr)
 package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 # libxtst-dev: bench/key_latency; libdeflate-dev: bench/png_encode; python3-*: bench/cut_batch.sh;

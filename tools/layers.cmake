@@ -4,6 +4,7 @@
 # path (built only by the check), listed in layer_probes.txt.
 set(KELMOSA_LAYER_RULES
   "kelmosa_formats|formats/pcx.h|formats/png/zlib_stream.h platform/services.h platform/machine.h gfx/frame.h platform/files/file_open.h cut/picture.h"
+  "kelmosa_pictures|formats/pictures/picture_read.h|formats/pcx.h platform/screen_size.h platform/services.h platform/machine.h cut/picture.h"
   "kelmosa_png|formats/png/zlib_stream.h|formats/pcx.h platform/screen_size.h platform/services.h cut/picture.h"
   "kelmosa_program|platform/services.h|platform/machine.h platform/machine/machine_internal.h platform/files/file_open.h platform/headless/script.h platform/host_support/png_shot.h platform/entry/options.h cut/picture.h"
   "kelmosa_files|platform/files/file_open.h|platform/machine.h platform/services.h formats/pcx.h"

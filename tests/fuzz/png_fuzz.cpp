@@ -1,12 +1,11 @@
-// Each input is a PNG for kelmosa-cut's reader, read as it is and again with a
-// palette to map colours to. It must be refused with a Failure or read whole; what
-// is read must write back out and read again to the same indices and palette.
+// Each input is a PNG for the picture reader, read as it is and again with a
+// palette to map colours to. It must be refused with a PictureError or read whole;
+// what is read must write back out and read again to the same indices and palette.
 #include <cstdint>
 #include <cstdlib>
 
-#include "cut/failure.h"
-#include "cut/png_read.h"
 #include "formats/png/png_write.h"
+#include "formats/pictures/png_read.h"
 
 namespace {
 // Up to this many pixels; larger pictures only cost time, as the reader's own limit
@@ -24,14 +23,20 @@ Palette greys() {
     return p;
 }
 
-void check(const Picture& p) {
+IndexedPicture read(const std::vector<std::uint8_t>& file, const Palette* map_to) {
+    PictureReadOptions options;
+    options.map_to = map_to;
+    PictureFacts facts;
+    return read_png(file.data(), file.size(), options, facts);
+}
+
+void check(const IndexedPicture& p) {
     if (p.width < 1 || p.height < 1 || p.pixels.size() != std::size_t(p.width) * p.height) std::abort();
-    if (!p.has_palette) std::abort();
     for (const std::uint8_t index : p.pixels) {
         if (index >= p.palette.entries) std::abort();
     }
-    const Bytes again = indexed_png(p.width, p.height, p.pixels.data(), p.palette.rgb.data());
-    const Picture back = read_png("again", again, nullptr);
+    const std::vector<std::uint8_t> again = indexed_png(p.width, p.height, p.pixels.data(), p.palette.rgb.data());
+    const IndexedPicture back = read(again, nullptr);
     if (back.width != p.width || back.height != p.height || back.pixels != p.pixels) std::abort();
     if (back.palette.rgb != p.palette.rgb || back.palette.entries != 256) std::abort();
 }
@@ -39,12 +44,12 @@ void check(const Picture& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size >= 24 && std::uint64_t(be32(data + 16)) * be32(data + 20) > LARGEST_FUZZED_PIXELS) return -1;
-    const Bytes file(data, data + size);
+    const std::vector<std::uint8_t> file(data, data + size);
     static const Palette palette = greys();
     for (const Palette* map_to : {static_cast<const Palette*>(nullptr), &palette}) {
         try {
-            check(read_png("input", file, map_to));
-        } catch (const Failure&) {
+            check(read(file, map_to));
+        } catch (const PictureError&) {
         }
     }
     return 0;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the readers' libFuzzer targets (PCX, sprite, kelmosa-cut's PNG, PCX and atlas
-# data) with clang (the fuzz preset, in build-fuzz) and runs each for a while on a
-# copy of its seed corpus. Fails on any crash, leaving the input that caused it in the build
-# folder's fuzz-artifacts.
+# Builds the readers' libFuzzer targets (PCX, sprite, the picture readers, kelmosa-cut's
+# PCX and atlas data) with clang (the fuzz preset, in build-fuzz) and runs each for a
+# while on a copy of its seed corpus. Fails on any crash, leaving the input that
+# caused it in the build folder's fuzz-artifacts.
 #   tests/fuzz/run_fuzzers.sh [seconds per fuzzer, default 60]
 set -euo pipefail
 
@@ -19,7 +19,7 @@ mkdir -p "$artifacts"
 status=0
 # -max_len: a whole 320x200 picture is about 64 KB, and inputs must grow past the
 # reader's 16 KiB input chunk
-for reader in pcx sprite png cut_pcx atlas_json; do
+for reader in pcx sprite png gif bmp ilbm tga cut_pcx atlas_json; do
   # the cutter warns of doubtful PCX files on standard error at every run
   quiet=()
   [ "$reader" = cut_pcx ] && quiet=(-close_fd_mask=2)

@@ -1,0 +1,36 @@
+// Each input is a picture for one reader of formats/pictures (the build names it,
+// one target a reader), read for its first frame, its second and all its frames.
+// It must be refused with a PictureError or read whole, every index within its
+// palette.
+#include <cstdint>
+#include <cstdlib>
+
+#include "formats/pictures/picture_read.h"
+
+namespace {
+constexpr PictureFormat FUZZED = PictureFormat::KELMOSA_FUZZED_FORMAT;
+
+void check(const IndexedPicture& p) {
+    if (p.width < 1 || p.height < 1 || p.pixels.size() != std::size_t(p.width) * p.height) std::abort();
+    if (p.palette.entries < 1 || p.palette.entries > 256) std::abort();
+    for (const std::uint8_t index : p.pixels) {
+        if (index >= p.palette.entries) std::abort();
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    PictureReadOptions options;
+    // larger pictures only cost time; the limits themselves are tested elsewhere
+    options.limits.largest_side = 4096;
+    options.limits.largest_pixels = 1 << 20;
+    for (int k = 0; k < (FUZZED == PictureFormat::gif ? 3 : 1); ++k) {
+        options.frame = k == 1 ? 1 : 0;
+        options.all_frames = k == 2;
+        try {
+            check(read_indexed_picture(FUZZED, data, size, options));
+        } catch (const PictureError&) {
+        }
+    }
+    return 0;
+}

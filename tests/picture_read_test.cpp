@@ -1,0 +1,262 @@
+// The picture readers of formats/pictures: pictures written by real encoders read
+// to the indices and palette of their source, the signatures that choose a reader,
+// and damaged or boastful files refused with one line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/pictures/picture_read.h"
+#include "support/bytes_match.h"
+
+namespace {
+using Bytes = std::vector<std::uint8_t>;
+const std::string FIXTURES = std::string(KELMOSA_FIXTURES) + "/pictures/";
+
+Bytes file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The indices the script wrote beside a fixture: a PGM of them and an Adobe colour
+// table whose count says how many entries the picture's palette starts with.
+struct Expected {
+    int width = 0, height = 0;
+    Bytes indices;
+    Bytes palette;  // count x 3 bytes
+};
+
+Expected expected(const std::string& stem) {
+    Expected e;
+    const Bytes pgm = file_bytes(FIXTURES + stem + ".pgm");
+    const std::string head(pgm.begin(), pgm.begin() + std::min<std::size_t>(pgm.size(), 32));
+    int maxval = 0, used = 0;
+    EXPECT_EQ(std::sscanf(head.c_str(), "P5 %d %d %d%n", &e.width, &e.height, &maxval, &used), 3) << stem;
+    e.indices.assign(pgm.begin() + used + 1, pgm.end());
+    const Bytes act = file_bytes(FIXTURES + stem + ".act");
+    const int count = act[768] << 8 | act[769];
+    e.palette.assign(act.begin(), act.begin() + count * 3);
+    return e;
+}
+
+struct Fixture {
+    const char* file;
+    PictureFormat format;
+    int frame = 0;
+    bool all_frames = false;
+    const char* stem = nullptr;  // the expected files, when not the fixture's own
+};
+
+// Each reader with pictures of at least two encoders (the hand-made ones show what
+// none of them writes).
+const Fixture FIXTURES_READ[] = {
+    {"pillow-8bit.gif", PictureFormat::gif},
+    {"netpbm-8bit.gif", PictureFormat::gif},
+    {"netpbm-4bit.gif", PictureFormat::gif},
+    {"imagemagick-4bit.gif", PictureFormat::gif},
+    {"imagemagick-8bit.gif", PictureFormat::gif},
+    {"pillow-anim.gif", PictureFormat::gif, 1, false, "pillow-anim.gif.1"},
+    {"pillow-anim.gif", PictureFormat::gif, 0, true, "pillow-anim.gif.all"},
+    {"imagemagick-anim.gif", PictureFormat::gif, 1, false, "imagemagick-anim.gif.1"},
+    {"imagemagick-anim.gif", PictureFormat::gif, 0, true, "imagemagick-anim.gif.all"},
+    {"pillow-8bit.bmp", PictureFormat::bmp},
+    {"pillow-1bit.bmp", PictureFormat::bmp},
+    {"netpbm-8bit.bmp", PictureFormat::bmp},
+    {"netpbm-4bit.bmp", PictureFormat::bmp},
+    {"netpbm-1bit.bmp", PictureFormat::bmp},
+    {"netpbm-os2.bmp", PictureFormat::bmp},
+    {"imagemagick-8bit.bmp", PictureFormat::bmp},
+    {"imagemagick-4bit.bmp", PictureFormat::bmp},
+    {"imagemagick-rle8.bmp", PictureFormat::bmp},
+    {"hand-rle4.bmp", PictureFormat::bmp},
+    {"hand-top-down.bmp", PictureFormat::bmp},
+    {"netpbm-8planes.ilbm", PictureFormat::ilbm},
+    {"netpbm-4planes.ilbm", PictureFormat::ilbm},
+    {"netpbm-1planes.ilbm", PictureFormat::ilbm},
+    {"netpbm-uncompressed.ilbm", PictureFormat::ilbm},
+    {"hand-mask.ilbm", PictureFormat::ilbm},
+    {"hand-8planes.ilbm", PictureFormat::ilbm},
+    {"hand.pbm", PictureFormat::pbm},
+    {"hand-uncompressed.pbm", PictureFormat::pbm},
+    {"pillow-type1.tga", PictureFormat::tga},
+    {"pillow-type9.tga", PictureFormat::tga},
+    {"pillow-top-down.tga", PictureFormat::tga},
+    {"netpbm-type1.tga", PictureFormat::tga},
+    {"netpbm-type9.tga", PictureFormat::tga},
+    {"pillow-grey8.png", PictureFormat::png},
+    {"netpbm-grey4.png", PictureFormat::png},
+    {"imagemagick-grey4.png", PictureFormat::png},
+};
+
+TEST(PictureRead, EveryEncodersPictureGivesItsSourcesIndicesAndPalette) {
+    for (const Fixture& f : FIXTURES_READ) {
+        SCOPED_TRACE(f.file + std::string(f.all_frames ? " all frames" : " frame ") + std::to_string(f.frame));
+        const Bytes file = file_bytes(FIXTURES + f.file);
+        ASSERT_EQ(picture_format(file.data(), file.size(), f.file), f.format);
+        PictureReadOptions options;
+        options.frame = f.frame;
+        options.all_frames = f.all_frames;
+        PictureFacts facts;
+        const IndexedPicture p = read_indexed_picture(f.format, file.data(), file.size(), options, &facts);
+        const Expected e = expected(f.stem != nullptr ? f.stem : f.file);
+        ASSERT_EQ(p.width, e.width);
+        ASSERT_EQ(p.height, e.height);
+        EXPECT_TRUE(bytes_match(p.pixels, e.indices, p.width));
+        ASSERT_GE(p.palette.entries * 3, static_cast<int>(e.palette.size()));
+        EXPECT_TRUE(bytes_match({p.palette.rgb.data(), e.palette.size()}, e.palette));
+        EXPECT_EQ(facts.palette_entries, p.palette.entries);
+        EXPECT_EQ(facts.width, f.all_frames ? e.width / 3 : e.width);
+    }
+}
+
+TEST(PictureRead, WhatTheReadersFound) {
+    struct Case {
+        const char* file;
+        const char* kind;
+        int bits, frames, palette_entries;
+        const char* guess;  // a part of the first guess, or "" for none
+    };
+    const Case cases[] = {
+        {"pillow-8bit.gif", "GIF87a", 8, 1, 256, ""},
+        {"pillow-anim.gif", "GIF89a", 8, 3, 256, ""},
+        {"netpbm-4bit.bmp", "BMP, uncompressed, bottom-up", 4, 1, 16, ""},
+        {"imagemagick-rle8.bmp", "BMP, RLE8, bottom-up", 8, 1, 256, ""},
+        {"hand-top-down.bmp", "BMP, uncompressed, top-down", 8, 1, 256, ""},
+        {"netpbm-os2.bmp", "BMP (OS/2), uncompressed, bottom-up", 8, 1, 256, ""},
+        {"hand-mask.ilbm", "IFF ILBM, ByteRun1, mask plane", 4, 1, 16, ""},
+        {"hand-uncompressed.pbm", "IFF PBM, uncompressed", 8, 1, 256, ""},
+        {"pillow-type9.tga", "TGA type 9, run-length, bottom-up", 8, 1, 256, ""},
+        {"pillow-top-down.tga", "TGA type 1, uncompressed, top-down", 8, 1, 256, ""},
+        {"netpbm-grey4.png", "PNG", 4, 1, 16, "grey levels 0-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = file_bytes(FIXTURES + c.file);
+        PictureFacts facts;
+        const auto format = picture_format(file.data(), file.size(), c.file);
+        ASSERT_TRUE(format.has_value());
+        read_indexed_picture(*format, file.data(), file.size(), {}, &facts);
+        EXPECT_EQ(facts.kind, c.kind);
+        EXPECT_EQ(facts.bits_per_pixel, c.bits);
+        EXPECT_EQ(facts.frames, c.frames);
+        EXPECT_EQ(facts.palette_entries, c.palette_entries);
+        if (c.guess[0] == '\0') {
+            EXPECT_TRUE(facts.guesses.empty()) << facts.guesses.front();
+        } else {
+            ASSERT_FALSE(facts.guesses.empty());
+            EXPECT_NE(facts.guesses.front().find(c.guess), std::string::npos) << facts.guesses.front();
+        }
+    }
+}
+
+TEST(PictureRead, SignaturesChooseTheReaderAndOnlyATgaNameChoosesTga) {
+    struct Case {
+        std::string start;
+        const char* name;
+        std::optional<PictureFormat> format;
+    };
+    const std::string bmp_core = std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0", 4);
+    const std::string bmp_odd = std::string("BM") + std::string(12, '\0') + std::string("\x0d\0\0\0", 4);
+    const Case cases[] = {
+        {"\x89PNG\r\n\x1a\n....", "a.gif", PictureFormat::png},
+        {"GIF87a......", "a.png", PictureFormat::gif},
+        {"GIF89a......", "a", PictureFormat::gif},
+        {"GIF88a......", "a", std::nullopt},
+        {bmp_core, "a.tga", PictureFormat::bmp},
+        {bmp_odd, "a.bmp", std::nullopt},
+        {std::string("FORM\0\0\0\x10ILBM", 12), "a", PictureFormat::ilbm},
+        {std::string("FORM\0\0\0\x10PBM ", 12), "a", PictureFormat::pbm},
+        {std::string("FORM\0\0\0\x10" "8SVX", 12), "a.lbm", std::nullopt},
+        {std::string("\0\1\1\0", 4), "sheet.TGA", PictureFormat::tga},
+        {std::string("\0\1\1\0", 4), "sheet.tga.pcx", std::nullopt},
+        {std::string("\x0a\x05\x01\x08", 4), "title.pcx", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(c.start.data());
+        EXPECT_EQ(picture_format(data, c.start.size(), c.name), c.format) << c.name;
+    }
+    // by content alone, a TGA is no picture
+    const std::string tga("\0\1\1\0", 4);
+    EXPECT_EQ(picture_format(reinterpret_cast<const std::uint8_t*>(tga.data()), tga.size()), std::nullopt);
+}
+
+// A fixture cut short anywhere, or claiming a picture far larger than its bytes,
+// is refused with one line and no memory taken for the claim.
+TEST(PictureRead, DamagedFilesAreOneLineErrors) {
+    const Fixture files[] = {
+        {"netpbm-8bit.gif", PictureFormat::gif},  {"imagemagick-rle8.bmp", PictureFormat::bmp},
+        {"netpbm-8bit.bmp", PictureFormat::bmp},  {"netpbm-8planes.ilbm", PictureFormat::ilbm},
+        {"netpbm-uncompressed.ilbm", PictureFormat::ilbm}, {"hand.pbm", PictureFormat::pbm},
+        {"pillow-type9.tga", PictureFormat::tga}, {"pillow-type1.tga", PictureFormat::tga},
+        {"pillow-grey8.png", PictureFormat::png},
+    };
+    for (const Fixture& f : files) {
+        const Bytes whole = file_bytes(FIXTURES + f.file);
+        for (const std::size_t keep : {std::size_t{0}, std::size_t{5}, std::size_t{20}, whole.size() / 2, whole.size() - 40}) {
+            SCOPED_TRACE(f.file + std::string(" cut to ") + std::to_string(keep));
+            const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+            try {
+                read_indexed_picture(f.format, cut.data(), cut.size());
+                ADD_FAILURE() << "read";
+            } catch (const PictureError& e) {
+                const std::string why = e.what();
+                EXPECT_FALSE(why.empty());
+                EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+            }
+        }
+    }
+}
+
+TEST(PictureRead, HeadersClaimingMoreThanTheirBytesAreRefused) {
+    struct Case {
+        const char* file;
+        PictureFormat format;
+        std::size_t width_at, height_at;
+        bool big_endian;
+    };
+    const Case cases[] = {
+        {"netpbm-8bit.gif", PictureFormat::gif, 6, 8, false},
+        {"imagemagick-rle8.bmp", PictureFormat::bmp, 18, 22, false},
+        {"netpbm-8planes.ilbm", PictureFormat::ilbm, 20, 22, true},
+        {"pillow-type9.tga", PictureFormat::tga, 12, 14, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Bytes file = file_bytes(FIXTURES + c.file);
+        for (const std::size_t at : {c.width_at, c.height_at}) {
+            file[at] = c.big_endian ? 0x3F : 0xFF;
+            file[at + 1] = c.big_endian ? 0xFF : 0x3F;
+        }
+        try {
+            read_indexed_picture(c.format, file.data(), file.size());
+            ADD_FAILURE() << "read";
+        } catch (const PictureError& e) {
+            EXPECT_EQ(std::string(e.what()), "its header claims 16383x16383 pixels, more than its " +
+                                                 std::to_string(file.size()) + " bytes can hold");
+        }
+        PictureReadOptions small;
+        small.limits.largest_side = 4096;
+        try {
+            read_indexed_picture(c.format, file.data(), file.size(), small);
+            ADD_FAILURE() << "read";
+        } catch (const PictureError& e) {
+            EXPECT_EQ(std::string(e.what()), "its header claims 16383x16383 pixels, more than the 4096 a side this reads");
+        }
+    }
+}
+
+TEST(PictureRead, AFramePastAGifsLastIsAnError) {
+    const Bytes file = file_bytes(FIXTURES + "pillow-anim.gif");
+    PictureReadOptions options;
+    options.frame = 3;
+    try {
+        read_indexed_picture(PictureFormat::gif, file.data(), file.size(), options);
+        ADD_FAILURE() << "read";
+    } catch (const PictureError& e) {
+        EXPECT_STREQ(e.what(), "it has 3 frames; there is no frame 3");
+    }
+}
+}  // namespace
