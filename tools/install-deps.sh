@@ -33,7 +33,22 @@ done
 # npm, for the page test's playwright-core, comes with some builds of nodejs and as
 # a package of its own with Debian's
 case "${1:-test}" in web | ci) command -v npm > /dev/null || missing+=(npm) ;; esac
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The browser tests' own packages (playwright-core, Phaser, PixiJS), as their lockfile
+# pins them, once the packages above are there.
+web_packages() {
+  case "${1:-test}" in web | ci) ;; *) return 0 ;; esac
+  local tests
+  tests="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+  # npm ci empties node_modules first: only when the lockfile is newer than what it made
+  if [ ! -f "$tests/node_modules/.package-lock.json" ] || [ "$tests/package-lock.json" -nt "$tests/node_modules/.package-lock.json" ]; then
+    (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  web_packages "${1:-test}"
+  exit 0
+fi
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -41,3 +56,4 @@ echo "installing: ${missing[*]}"
 # Another install may hold dpkg's lock: wait for it rather than fail.
 $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+web_packages "${1:-test}"
