@@ -73,8 +73,14 @@ std::string output_for(const std::string& file, const std::string& pattern, cons
     return out;
 }
 
-// The stored pixels of a frame must lie on the sheet.
+// The stored pixels of a frame must lie on the sheet, and its whole sprite be no
+// larger than a picture the cutter reads: a small file may claim a huge sprite.
 void check_on_sheet(const std::string& file, const FrameIn& f, const Picture& sheet) {
+    if (f.source_w > LARGEST_SIDE || f.source_h > LARGEST_SIDE ||
+        std::uint64_t(f.source_w) * std::uint64_t(f.source_h) > LARGEST_PIXELS) {
+        throw Failure(file, "frame " + json_string(f.name) + ": its sprite of " + size_text(f.source_w, f.source_h) +
+                                " is past the 16384 pixels a side the cutter takes");
+    }
     const int w = f.rotated ? f.h : f.w;
     const int h = f.rotated ? f.w : f.h;
     if (f.x + w > sheet.width || f.y + h > sheet.height) {

@@ -203,6 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
                 frames_then(R"("c.png": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}, "trimmed": true,
                    "spriteSourceSize": {"x": 1, "y": 0, "w": 2, "h": 3}, "sourceSize": {"w": 2, "h": 3}})"),
                 SLICE, "kelmosa-cut: d.json: frame \"c.png\": its trimmed pixels reach past its sourceSize\n"},
+        BadCase{"small_file_claiming_a_huge_sprite",
+                frames_then(R"("c.png": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}, "trimmed": true,
+                   "spriteSourceSize": {"x": 0, "y": 0, "w": 2, "h": 3}, "sourceSize": {"w": 30000, "h": 30000}})"),
+                SLICE, "kelmosa-cut: d.json: frame \"c.png\": its sprite of 30000x30000 is past the 16384 pixels a side "
+                       "the cutter takes\n"},
         BadCase{"name_climbing_out", frames_then(R"("../c.png": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"), SLICE,
                 "kelmosa-cut: d.json: frame \"../c.png\": its name is no file name inside the output's folder (an "
                 "empty, \".\" or \"..\" part, or a control character)\n"},
