@@ -16,6 +16,7 @@
 #include "cut/pack.h"
 #include "cut/slice.h"
 #include "cut/tiles.h"
+#include "cut/remap.h"
 
 namespace {
 constexpr const char* VERSION = KELMOSA_VERSION;
@@ -104,6 +105,17 @@ std::vector<int> indices_in(const std::string& option, const std::string& text) 
     return out;
 }
 
+// A span of indices A-B, or the one index N.
+IndexRange range_in(const std::string& option, const std::string& text) {
+    const bool span = text.find('-') != std::string::npos;
+    const std::vector<int> n = numbers_in(option, text, span ? "-" : "", "indices A-B");
+    const IndexRange r{n[0], span ? n[1] : n[0]};
+    if (r.first < 0 || r.last > 255 || r.first > r.last) {
+        throw Failure(option, "expected indices A-B from 0 to 255, A no more than B, not \"" + text + "\"", EXIT_USAGE);
+    }
+    return r;
+}
+
 // A count or a size in bytes, with K, M or G for KiB, MiB or GiB: "2G".
 std::uint64_t amount_in(const std::string& option, const std::string& text, bool sizes) {
     std::uint64_t value = 0;
@@ -184,6 +196,9 @@ struct Asked {
     Source convert;
     std::string convert_out;
     PaletteOptions palette;
+    RemapOptions remap;
+    std::string prefer, lock, reserve, alpha_to;
+    std::vector<std::string> swaps;
     InfoOptions info;
     PackOptions pack;
     TilesOptions tiles;
@@ -306,14 +321,43 @@ void define_convert(CLI::App& v, Asked& a) {
 
 void define_palette(CLI::App& p, Asked& a) {
     add_source(&p, a.palette.source, "PICTURE", false);
-    p.add_option("--format", a.palette.format, "jasc, gpl, hex, vga, png or json (default: from the name)")
-        ->check(CLI::IsMember({"jasc", "gpl", "hex", "vga", "png", "json"}));
+    p.add_option("--format", a.palette.format, "jasc, gpl, hex, act, vga, png or json (default: from the name)")
+        ->check(CLI::IsMember({"jasc", "gpl", "hex", "act", "vga", "png", "json"}));
     p.add_option("-o", a.palette.out, "the output file")->required();
     p.add_option("--transparent", a.transparent, "mark this index transparent in a PNG swatch");
     p.callback([&a] {
         if (!a.transparent.empty()) a.palette.source.transparent = index_in("--transparent", a.transparent);
         a.input = a.palette.source.path;
         a.planned = [&a](CutRun& run) { palette_command(run, a.palette); };
+    });
+}
+
+void define_remap(CLI::App& m, Asked& a) {
+    add_source(&m, a.remap.source, "INPUT");
+    m.add_option("--to", a.remap.to, "the palette: a picture, or a .pal, .gpl, .hex or .act file")->required();
+    m.add_option("-o", a.remap.out, "the output: .spr, .png, .pcx or .raw")->required();
+    m.add_flag("--nearest", a.remap.nearest, "map a colour the palette lacks to the nearest one (in Oklab)");
+    m.add_option("--prefer", a.prefer, "of the indices holding a colour, take one in A-B first");
+    m.add_option("--lock", a.lock, "keep the pixels of indices A-B and their colours as they are");
+    m.add_option("--reserve", a.reserve, "map no colour to indices A-B");
+    m.add_option("--swap", a.swaps, "then exchange indices N:M in the pixels and the palette")
+        ->allow_extra_args(false)
+        ->take_all();
+    m.add_option("--alpha-to", a.alpha_to, "map transparent pixels to index N");
+    m.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
+    m.callback([&a] {
+        RemapOptions& r = a.remap;
+        if (!a.transparent.empty()) r.source.transparent = index_in("--transparent", a.transparent);
+        if (!a.prefer.empty()) r.prefer = range_in("--prefer", a.prefer);
+        if (!a.lock.empty()) r.lock = range_in("--lock", a.lock);
+        if (!a.reserve.empty()) r.reserve = range_in("--reserve", a.reserve);
+        if (!a.alpha_to.empty()) r.alpha_to = index_in("--alpha-to", a.alpha_to);
+        for (const std::string& swap : a.swaps) {
+            const std::vector<int> n = numbers_in("--swap", swap, ":", "two indices N:M");
+            r.swaps.emplace_back(index_in("--swap", std::to_string(n[0])), index_in("--swap", std::to_string(n[1])));
+        }
+        a.input = r.source.path;
+        a.planned = [&a](CutRun& run) { remap_command(run, a.remap); };
     });
 }
 
@@ -454,6 +498,7 @@ const Command COMMANDS[] = {
     {"convert", "write a picture as another kind of file", define_convert},
     {"palette", "write a picture's palette", define_palette},
     {"slice", "cut the frames and slices that atlas data names out of its sheet", define_slice},
+    {"remap", "map a picture's colours onto a palette's indices, exact colours first", define_remap},
     {"info", "show what a picture or sprite file holds", define_info},
     {"pack", "pack sprites into an indexed atlas, with its data", define_pack},
     {"tiles", "cut a picture into tiles, each distinct one once in a sheet, with a map", define_tiles},

@@ -10,6 +10,7 @@
 #include "cut/file_io.h"
 #include "cut/json_text.h"
 #include "cut/listed_frames.h"
+#include "cut/palette_files.h"
 #include "cut/pattern.h"
 #include "cut/read_picture.h"
 #include "cut/trim_box.h"
@@ -326,6 +327,15 @@ void trim_command(CutRun& run, const TrimOptions& o) {
     list_frame(run, o.source.path, p, std::move(f));
 }
 
+namespace {
+Palette palette_of(CutRun& run, const Source& source) {
+    if (std::optional<Palette> text = read_palette_text(source.path, read_input(run, source.path))) return *text;
+    const Loaded l = load(run, source);
+    if (!l.picture().has_palette) throw Failure(source.path, "a sprite file has no palette");
+    return l.picture().palette;
+}
+}  // namespace
+
 void palette_command(CutRun& run, const PaletteOptions& o) {
     std::string format = o.format;
     if (format.empty()) {
@@ -333,16 +343,17 @@ void palette_command(CutRun& run, const PaletteOptions& o) {
         if (ending == ".pal") format = "jasc";
         if (ending == ".gpl") format = "gpl";
         if (ending == ".hex") format = "hex";
+        if (ending == ".act") format = "act";
         if (ending == ".vga") format = "vga";
         if (ending == ".png") format = "png";
         if (ending == ".json") format = "json";
         if (format.empty()) {
-            throw Failure(o.out, "give --format jasc, gpl, hex, vga, png or json for this name", EXIT_USAGE);
+            throw Failure(o.out, "give --format jasc, gpl, hex, act, vga, png or json for this name", EXIT_USAGE);
         }
     }
-    const Loaded l = load(run, o.source);
-    if (!l.picture().has_palette) throw Failure(o.source.path, "a sprite file has no palette");
-    const std::uint8_t* rgb = l.picture().palette.rgb.data();
+    // a palette file's own colours, or a picture's
+    const Palette palette = palette_of(run, o.source);
+    const std::uint8_t* rgb = palette.rgb.data();
     std::string text;
     if (format == "jasc") {
         text = "JASC-PAL\r\n0100\r\n256\r\n";
@@ -363,6 +374,9 @@ void palette_command(CutRun& run, const PaletteOptions& o) {
         text = "{\n  \"source\": " + json_string(o.source.path) + ",\n  \"colours\": [";
         for (int i = 0; i < 256; ++i) text += std::string(i % 8 == 0 ? "\n    " : " ") + "\"#" + hex6(rgb + i * 3) + "\"" + (i < 255 ? "," : "");
         text += "\n  ]\n}\n";
+    } else if (format == "act") {
+        plan_output(run, o.out, Bytes(rgb, rgb + 768));
+        return;
     } else if (format == "vga") {
         // the 6-bit values the DAC takes, as the editor loads them
         Bytes vga(768);
@@ -372,11 +386,11 @@ void palette_command(CutRun& run, const PaletteOptions& o) {
     } else if (format == "png") {
         Bytes swatch(256);
         for (int i = 0; i < 256; ++i) swatch[i] = static_cast<std::uint8_t>(i);
-        plan_output(run, o.out, indexed_png(16, 16, swatch.data(), l.picture().palette.rgb.data(),
+        plan_output(run, o.out, indexed_png(16, 16, swatch.data(), rgb,
                                             o.source.transparent >= 0 ? o.source.transparent : run.transparent));
         return;
     } else {
-        throw Failure("--format", "expected jasc, gpl, hex, vga, png or json", EXIT_USAGE);
+        throw Failure("--format", "expected jasc, gpl, hex, act, vga, png or json", EXIT_USAGE);
     }
     plan_output(run, o.out, Bytes(text.begin(), text.end()));
 }

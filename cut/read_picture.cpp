@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <list>
 #include <new>
-#include <sstream>
 
 #include "cut/cut_run.h"
 #include "cut/failure.h"
 #include "cut/file_io.h"
+#include "cut/palette_files.h"
 #include "cut/pcx_read.h"
 #include "formats/sprite.h"
 
@@ -45,41 +45,6 @@ Picture read_sprite(const std::string& path, const Bytes& file, const ReadOption
     return p;
 }
 
-std::vector<std::string> text_lines(const Bytes& file) {
-    std::vector<std::string> lines;
-    std::istringstream in(std::string(file.begin(), file.end()));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Lines of "R G B" from `first` on, up to 256 of them; GIMP's carry a name behind.
-Palette colour_lines(const std::string& path, const std::vector<std::string>& lines, std::size_t first,
-                     bool skip_comments) {
-    Palette p;
-    p.entries = 0;
-    for (std::size_t n = first; n < lines.size(); ++n) {
-        const std::string& line = lines[n];
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        if (skip_comments && (line[0] == '#' || line.rfind("Name:", 0) == 0 || line.rfind("Columns:", 0) == 0)) {
-            continue;
-        }
-        std::istringstream fields(line);
-        int rgb[3] = {-1, -1, -1};
-        fields >> rgb[0] >> rgb[1] >> rgb[2];
-        for (int c : rgb) {
-            if (fields.fail() || c < 0 || c > 255) {
-                throw Failure(path + ":" + std::to_string(n + 1), "expected a colour as three numbers 0 to 255");
-            }
-        }
-        if (p.entries == 256) throw Failure(path, "holds more than 256 colours");
-        for (int c = 0; c < 3; ++c) p.rgb[p.entries * 3 + c] = static_cast<std::uint8_t>(rgb[c]);
-        ++p.entries;
-    }
-    return p;
-}
 }  // namespace
 
 std::optional<PictureFormat> coded_format(PictureKind kind) {
@@ -208,12 +173,7 @@ std::shared_ptr<const Picture> read_picture(CutRun& run, const std::string& path
 Palette read_palette_file(CutRun& run, const std::string& path) {
     const Bytes file = read_input(run, path);
     if (file.empty()) throw Failure(path, "empty file");
-    const std::string start(file.begin(), file.begin() + std::min<std::size_t>(file.size(), 16));
-    if (start.rfind("JASC-PAL", 0) == 0) {
-        const std::vector<std::string> lines = text_lines(file);
-        return colour_lines(path, lines, 3, false);  // the signature, a version and a count
-    }
-    if (start.rfind("GIMP Palette", 0) == 0) return colour_lines(path, text_lines(file), 1, true);
+    if (std::optional<Palette> text = read_palette_text(path, file)) return *text;
     const PictureKind kind = picture_kind(path, file);
     if (kind == PictureKind::sprite) throw Failure(path, "a sprite file has no palette");
     if (kind == PictureKind::pcx) return read_pcx(path, file, false, run.strict).palette;

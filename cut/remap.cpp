@@ -1,0 +1,207 @@
+#include "cut/remap.h"
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+
+#include "cut/cut_run.h"
+#include "cut/encode_output.h"
+#include "cut/failure.h"
+#include "cut/file_io.h"
+#include "cut/read_picture.h"
+#include "formats/pictures/picture_read.h"
+#include "formats/pictures/png_colours.h"
+#include "formats/pictures/png_read.h"
+#include "formats/sprite.h"
+
+namespace {
+// What is mapped: each pixel's colour and alpha, and for an indexed input its index.
+struct Input {
+    int width = 0, height = 0;
+    Bytes rgba;     // a colour input's pixels
+    std::shared_ptr<const Picture> indexed;  // or an indexed one's
+    std::uint32_t rgb_at(std::size_t at, int& alpha) const {
+        if (indexed == nullptr) {
+            const std::uint8_t* c = rgba.data() + at * 4;
+            alpha = c[3];
+            return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
+        }
+        const std::uint8_t* c = indexed->palette.rgb.data() + indexed->pixels[at] * 3;
+        alpha = 255;
+        return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
+    }
+};
+
+// RGB, or grey or RGB with alpha: colours, not indices.
+bool colour_png(const std::string& path, const Bytes& file) {
+    try {
+        const int type = png_facts(file.data(), file.size()).colour_type;
+        return type == 2 || type == 4 || type == 6;
+    } catch (const PictureError& e) {
+        throw Failure(path, e.what());
+    }
+}
+
+Input read_input_picture(CutRun& run, const Source& source) {
+    Input in;
+    if (source.palette.empty()) {
+        const Bytes file = read_input(run, source.path);
+        // a colour PNG, with or without alpha, is read as its colours; others as indices
+        if (picture_format(file.data(), file.size()) == PictureFormat::png && colour_png(source.path, file)) {
+            ColourPicture p;
+            try {
+                p = read_png_colours(file.data(), file.size(), LARGEST_SIDE, LARGEST_PIXELS);
+            } catch (const PngColoursError& e) {
+                throw Failure(source.path, e.what());
+            }
+            in.width = p.width;
+            in.height = p.height;
+            in.rgba = std::move(p.rgba);
+            return in;
+        }
+    }
+    ReadOptions options;
+    options.frame = source.frame;
+    std::optional<Palette> palette;
+    if (!source.palette.empty()) palette = read_palette_file(run, source.palette);
+    options.palette = palette ? &*palette : nullptr;
+    std::shared_ptr<const Picture> p = read_picture(run, source.path, options);
+    if (palette && p->has_palette && p->palette.rgb != palette->rgb) {
+        auto recoloured = std::make_shared<Picture>(*p);
+        recoloured->palette = *palette;
+        p = std::move(recoloured);
+    }
+    if (!p->has_palette) throw Failure(source.path, "a sprite file has no colours to map; give --palette FILE");
+    in.width = p->width;
+    in.height = p->height;
+    in.indexed = std::move(p);
+    return in;
+}
+
+std::string hex_colour(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", rgb);
+    return text;
+}
+
+// 3412 as "3,412".
+std::string grouped(std::size_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+        out += digits[k];
+    }
+    return out;
+}
+
+struct Unmapped {
+    std::uint32_t rgb;
+    std::size_t at;  // the first pixel with it
+};
+
+// One band of rows, mapped; the colours it could not map, each at its first pixel.
+void map_band(const Input& in, const ColourMap& map, const RemapOptions& o, int y0, int y1, Bytes& out,
+              std::vector<Unmapped>& unmapped) {
+    std::unordered_set<std::uint32_t> seen;
+    std::uint32_t last = 0xFFFFFFFF;
+    int last_index = -1;
+    for (std::size_t at = std::size_t(y0) * in.width; at < std::size_t(y1) * in.width; ++at) {
+        if (in.indexed != nullptr && o.lock.holds(in.indexed->pixels[at])) {
+            out[at] = in.indexed->pixels[at];
+            continue;
+        }
+        int alpha = 255;
+        const std::uint32_t rgb = in.rgb_at(at, alpha);
+        if (alpha == 0 && o.alpha_to >= 0) {
+            out[at] = static_cast<std::uint8_t>(o.alpha_to);
+            continue;
+        }
+        if (rgb != last) {
+            last = rgb;
+            last_index = o.nearest ? map.nearest(rgb) : map.exact(rgb);
+            if (last_index < 0 && seen.insert(rgb).second) unmapped.push_back({rgb, at});
+        }
+        out[at] = static_cast<std::uint8_t>(std::max(last_index, 0));
+    }
+}
+
+constexpr std::size_t LISTED = 10;  // unmapped colours named in the error
+}  // namespace
+
+void remap_command(CutRun& run, const RemapOptions& o) {
+    output_kind(o.out);
+    const Palette target = read_palette_file(run, o.to);
+    const Input in = read_input_picture(run, o.source);
+    if (o.lock.last >= o.lock.first && in.indexed == nullptr) {
+        throw Failure(o.source.path, "--lock keeps indices, and this picture has none: it is true-colour", EXIT_USAGE);
+    }
+    std::array<bool, 256> allowed{};
+    bool any = false;
+    for (int i = 0; i < target.entries; ++i) {
+        allowed[i] = !o.reserve.holds(i) && !o.lock.holds(i);
+        any = any || allowed[i];
+    }
+    if (!any) throw Failure(o.to, "no index of the palette is left to map to", EXIT_USAGE);
+    ColourMap map(target, allowed, o.prefer);
+    const std::size_t pixels = std::size_t(in.width) * in.height;
+    if (o.nearest && pixels >= (std::size_t{1} << 20)) map.remember_nearest();
+    const std::uint64_t counted = pixels + (output_kind(o.out) == OutputKind::sprite ? SPRITE_SIZE_BYTES : 0);
+    check_room(run, "remap", 1, counted);
+
+    Picture p;
+    p.width = in.width;
+    p.height = in.height;
+    p.has_palette = true;
+    p.palette = target;
+    p.palette.entries = 256;
+    if (in.indexed != nullptr && o.lock.last >= o.lock.first) {
+        for (int i = o.lock.first; i <= o.lock.last; ++i) {
+            std::copy_n(in.indexed->palette.rgb.begin() + i * 3, 3, p.palette.rgb.begin() + i * 3);
+        }
+    }
+    p.pixels.resize(pixels);
+    // bands of rows on a few threads; a colour's first pixel is in the first band with it
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   pixels < (std::size_t{1} << 16) ? 1 : 8);
+    std::vector<std::vector<Unmapped>> unmapped(static_cast<std::size_t>(threads));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        const int y0 = in.height * t / threads, y1 = in.height * (t + 1) / threads;
+        if (t == threads - 1) {
+            map_band(in, map, o, y0, y1, p.pixels, unmapped[t]);
+        } else {
+            workers.emplace_back([&, t, y0, y1] { map_band(in, map, o, y0, y1, p.pixels, unmapped[t]); });
+        }
+    }
+    for (std::thread& w : workers) w.join();
+    std::vector<Unmapped> missing;
+    std::unordered_set<std::uint32_t> listed;
+    for (const auto& band : unmapped) {
+        for (const Unmapped& u : band) {
+            if (listed.insert(u.rgb).second) missing.push_back(u);
+        }
+    }
+    if (!missing.empty()) {
+        std::string line = grouped(missing.size()) + (missing.size() == 1 ? " colour is" : " colours are") +
+                           " not in the palette " + o.to + ":";
+        for (std::size_t k = 0; k < std::min(missing.size(), LISTED); ++k) {
+            line += (k == 0 ? " " : ", ") + hex_colour(missing[k].rgb) + " at " +
+                    std::to_string(missing[k].at % in.width) + "," + std::to_string(missing[k].at / in.width);
+        }
+        if (missing.size() > LISTED) line += " and " + grouped(missing.size() - LISTED) + " more";
+        throw Failure(o.source.path, line + "; --nearest maps them to the nearest colour");
+    }
+    for (const auto& [n, m] : o.swaps) {
+        for (std::uint8_t& px : p.pixels) px = px == n ? static_cast<std::uint8_t>(m) : px == m ? static_cast<std::uint8_t>(n) : px;
+        std::swap_ranges(p.palette.rgb.begin() + n * 3, p.palette.rgb.begin() + n * 3 + 3, p.palette.rgb.begin() + m * 3);
+    }
+    check_encodable(o.out, p.width, p.height, true, static_cast<std::int16_t>(p.width), static_cast<std::int16_t>(p.height));
+    auto whole = std::make_shared<const Picture>(std::move(p));
+    const std::string out = o.out;
+    EncodeOptions options;
+    options.transparent = o.source.transparent >= 0 ? o.source.transparent : run.transparent;
+    plan_output_later(run, out, [whole, out, options] { return encode_picture(out, *whole, options); },
+                      counted);
+}
