@@ -1,6 +1,8 @@
 #include "cut/max_rects.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -20,12 +22,27 @@ bool overlap(const Rect& a, const Rect& b) {
 }
 
 // How a box's place is scored: lower is better, the first score before the second.
-enum class Rule { short_side, bottom_left, area, bounding };
-constexpr Rule RULES[] = {Rule::short_side, Rule::bottom_left, Rule::area, Rule::bounding};
+// The lowest place and the smallest growth of the used box pack mixed sprites
+// tightest; the best short-side fit and the least area left win for others.
+enum class Rule { bottom_left, bounding, short_side, area };
 
 // The order boxes go in, largest first by some measure.
-enum class Order { area, longest_side, height };
-constexpr Order ORDERS[] = {Order::area, Order::longest_side, Order::height};
+enum class Order { height, area, longest_side };
+constexpr Order ORDERS[] = {Order::height, Order::area, Order::longest_side};
+
+// The orders and rules tried, the likeliest to give the smallest page first, then
+// the cheapest: boxes by height lie in rows, which leave few free rectangles.
+constexpr std::pair<std::size_t, Rule> TRIES[] = {
+    {0, Rule::bottom_left}, {0, Rule::bounding},  {0, Rule::short_side},  {1, Rule::bottom_left},
+    {1, Rule::bounding},    {1, Rule::short_side}, {2, Rule::bottom_left}, {2, Rule::bounding},
+    {2, Rule::short_side},  {0, Rule::area},      {1, Rule::area},        {2, Rule::area}};
+
+// Of the pages within this much of the smallest area, the squarest is kept.
+constexpr double SQUARER_WITHIN = 1.005;
+
+// A try costs about the square of its boxes: many boxes get fewer tries, the
+// likeliest ones, at least one.
+constexpr std::size_t TRY_BUDGET = 40000;
 
 struct Spot {
     Rect at;
@@ -144,8 +161,16 @@ struct PageTry {
     int right = 0, bottom = 0;
 };
 
+struct PageSize {
+    int w = 0, h = 0;
+};
+
+PageSize page_size(int right, int bottom, const PackLimits& limits);
+
+// With `bound`, a try stops (as a miss) once its page would be larger than it.
 PageTry fill_page(const std::vector<PackBox>& boxes, const std::vector<std::size_t>& order, int w, int h,
-                  bool rotation, Rule rule, bool stop_at_first_miss) {
+                  bool rotation, Rule rule, bool stop_at_first_miss, const PackLimits& limits,
+                  const std::atomic<std::int64_t>* bound = nullptr) {
     PageTry t;
     Page page(w, h);
     for (std::size_t k : order) {
@@ -156,16 +181,19 @@ PageTry fill_page(const std::vector<PackBox>& boxes, const std::vector<std::size
             continue;
         }
         page.place(s.at);
+        if (bound != nullptr) {
+            const PageSize size = page_size(page.right, page.bottom, limits);
+            if (std::int64_t(size.w) * size.h > bound->load(std::memory_order_relaxed)) {
+                t.rest.push_back(k);
+                return t;
+            }
+        }
         t.placed.push_back({k, PackPlace{0, s.at.x, s.at.y, s.rotated}});
     }
     t.right = page.right;
     t.bottom = page.bottom;
     return t;
 }
-
-struct PageSize {
-    int w = 0, h = 0;
-};
 
 PageSize page_size(int right, int bottom, const PackLimits& limits) {
     PageSize s{std::max(right - limits.padding, 1), std::max(bottom - limits.padding, 1)};
@@ -186,8 +214,8 @@ int largest_side(int side, bool power_of_two) {
 
 struct Candidate {
     Rule rule;
-    Order order;
-    int width;  // the room across, padding included
+    std::size_t order;  // into ORDERS
+    int width;          // the room across, padding included
 };
 
 // The smallest single page that holds all of `which`, trying every rule, order and
@@ -207,34 +235,49 @@ bool best_single_page(const std::vector<PackBox>& boxes, const std::vector<std::
         }
     } else {
         const double side = std::sqrt(static_cast<double>(area));
-        for (const double f : {0.8, 0.9, 1.0, 1.1, 1.25, 1.4, 1.6, 2.0}) {
+        for (const double f : {0.9, 1.0, 1.1, 1.25, 1.5}) {
             const int w = std::clamp(static_cast<int>(std::ceil(side * f)), narrowest, room_w);
             if (std::find(widths.begin(), widths.end(), w) == widths.end()) widths.push_back(w);
         }
     }
+    // the likeliest first, so that the bound soon stops the others
     std::vector<Candidate> candidates;
-    for (const Order order : ORDERS) {
-        for (const Rule rule : RULES) {
-            for (const int w : widths) candidates.push_back({rule, order, w});
-        }
+    for (const auto& [order, rule] : TRIES) {
+        for (const int w : widths) candidates.push_back({rule, order, w});
     }
+    candidates.resize(std::clamp<std::size_t>(TRY_BUDGET / which.size(), 1, candidates.size()));
     std::vector<std::vector<std::size_t>> orders;
     for (const Order order : ORDERS) orders.push_back(in_order(boxes, which, order));
+    // A try is stopped once its page is past SQUARER_WITHIN of the smallest page
+    // found so far; the smallest at the end is no larger, so a stopped try could not
+    // have been kept, and the choice is the same whichever thread ran what first.
     std::vector<PageTry> tries(candidates.size());
-    const auto run = [&](std::size_t from, std::size_t step) {
-        for (std::size_t c = from; c < candidates.size(); c += step) {
+    std::atomic<std::int64_t> bound{INT64_MAX};
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t c = next++; c < candidates.size(); c = next++) {
             const Candidate& cand = candidates[c];
-            tries[c] = fill_page(boxes, orders[static_cast<std::size_t>(cand.order)], cand.width, room_h,
-                                 limits.rotation, cand.rule, true);
+            tries[c] = fill_page(boxes, orders[cand.order], cand.width, room_h, limits.rotation, cand.rule, true,
+                                 limits, &bound);
+            if (!tries[c].rest.empty()) continue;
+            const PageSize s = page_size(tries[c].right, tries[c].bottom, limits);
+            const auto within = static_cast<std::int64_t>(static_cast<double>(std::int64_t(s.w) * s.h) * SQUARER_WITHIN);
+            for (std::int64_t was = bound.load(); within < was && !bound.compare_exchange_weak(was, within);) {
+            }
         }
     };
     // the tries are alike in cost and independent: a few threads share them
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    const bool large = which.size() >= 64;
+    const std::size_t threads = which.size() >= 64 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; large && t < threads; ++t) pool.emplace_back(run, t, threads);
-    run(0, large ? threads : 1);
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(run);
+    run();
     for (std::thread& t : pool) t.join();
+    std::int64_t smallest = INT64_MAX;
+    for (const PageTry& t : tries) {
+        if (!t.rest.empty()) continue;
+        const PageSize s = page_size(t.right, t.bottom, limits);
+        smallest = std::min(smallest, std::int64_t(s.w) * s.h);
+    }
     bool found = false;
     std::int64_t best_area = 0;
     int best_long = 0;
@@ -242,11 +285,13 @@ bool best_single_page(const std::vector<PackBox>& boxes, const std::vector<std::
         if (!t.rest.empty()) continue;
         const PageSize s = page_size(t.right, t.bottom, limits);
         const std::int64_t a = std::int64_t(s.w) * s.h;
-        // the smallest area, then the squarest, then the first tried
-        if (!found || a < best_area || (a == best_area && std::max(s.w, s.h) < best_long)) {
+        if (static_cast<double>(a) > static_cast<double>(smallest) * SQUARER_WITHIN) continue;
+        // the squarest, then the smallest, then the first tried
+        const int longest = std::max(s.w, s.h);
+        if (!found || longest < best_long || (longest == best_long && a < best_area)) {
             found = true;
             best_area = a;
-            best_long = std::max(s.w, s.h);
+            best_long = longest;
             best = std::move(t);
             best_size = s;
         }
@@ -277,7 +322,7 @@ PackPages pack_boxes(const std::vector<PackBox>& boxes, const PackLimits& limits
         if (!best_single_page(boxes, rest, limits, room_w, room_h, page, size)) {
             // a full page: as many as the commonest rule puts on the largest page
             page = fill_page(boxes, in_order(boxes, rest, Order::area), room_w, room_h, limits.rotation,
-                             Rule::short_side, false);
+                             Rule::short_side, false, limits);
             size = page_size(page.right, page.bottom, limits);
         }
         const int number = static_cast<int>(out.pages.size());

@@ -2,9 +2,11 @@
 # Installs, with apt-get, whatever KELMOSA needs that this Debian machine lacks, for
 # one use: run (build and start the program), test (and run every test, the default),
 # package (build the .deb and validate it), web (the browser build and the browser
-# its page is tested in) or ci (all of these, the benchmarks and the fuzzers). Uses
-# sudo when not run as root.
-#   tools/install-deps.sh [run|test|package|web|ci]
+# its page is tested in), bench (the benchmark scripts, with the packer from npm that
+# bench/cut_pack.sh measures against, as bench/packer's lockfile pins it) or ci (all
+# of these but bench's npm packages, the benchmarks and the fuzzers). Uses sudo when
+# not run as root.
+#   tools/install-deps.sh [run|test|package|web|bench|ci]
 set -euo pipefail
 
 # Every use builds the program, so each needs `run` and its own packages.
@@ -16,6 +18,8 @@ package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 ci=(libbenchmark-dev libxtst-dev libdeflate-dev python3-pil python3-numpy python3-scipy clang libclang-rt-dev strace)
 # the browser build (tools/web.sh), and the browser its page is tested in
 web=(cmake ninja-build python3 emscripten nodejs chromium)
+# the benchmark scripts' timer, generators and the node that runs free-tex-packer-cli
+bench=(time python3 nodejs)
 
 case "${1:-test}" in
   run) packages=("${run[@]}") ;;
@@ -23,7 +27,8 @@ case "${1:-test}" in
   package) packages=("${run[@]}" "${package[@]}") ;;
   ci) packages=("${run[@]}" "${test[@]}" "${package[@]}" "${ci[@]}" "${web[@]}") ;;
   web) packages=("${web[@]}") ;;
-  *) echo "usage: install-deps.sh [run|test|package|web|ci]" >&2; exit 2 ;;
+  bench) packages=("${run[@]}" "${ci[@]}" "${bench[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test|package|web|bench|ci]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -32,21 +37,27 @@ for p in "${packages[@]}"; do
 done
 # npm, for the page test's playwright-core, comes with some builds of nodejs and as
 # a package of its own with Debian's
-case "${1:-test}" in web | ci) command -v npm > /dev/null || missing+=(npm) ;; esac
-# The browser tests' own packages (playwright-core, Phaser, PixiJS), as their lockfile
-# pins them, once the packages above are there.
-web_packages() {
-  case "${1:-test}" in web | ci) ;; *) return 0 ;; esac
-  local tests
-  tests="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+case "${1:-test}" in web | bench | ci) command -v npm > /dev/null || missing+=(npm) ;; esac
+# The npm packages of a use, as their lockfile pins them, once the packages above are
+# there: the browser tests' (playwright-core, Phaser, PixiJS) and the packer that
+# bench/cut_pack.sh measures against.
+npm_folder() {
+  local folder
+  folder="$(cd "$(dirname "$0")/../$1" && pwd)"
   # npm ci empties node_modules first: only when the lockfile is newer than what it made
-  if [ ! -f "$tests/node_modules/.package-lock.json" ] || [ "$tests/package-lock.json" -nt "$tests/node_modules/.package-lock.json" ]; then
-    (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
+  if [ ! -f "$folder/node_modules/.package-lock.json" ] || [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ]; then
+    (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
   fi
+}
+npm_packages() {
+  case "${1:-test}" in
+    web | ci) npm_folder tests/web ;;
+    bench) npm_folder bench/packer ;;
+  esac
 }
 
 if [ ${#missing[@]} -eq 0 ]; then
-  web_packages "${1:-test}"
+  npm_packages "${1:-test}"
   exit 0
 fi
 
@@ -56,4 +67,4 @@ echo "installing: ${missing[*]}"
 # Another install may hold dpkg's lock: wait for it rather than fail.
 $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-web_packages "${1:-test}"
+npm_packages "${1:-test}"
