@@ -168,7 +168,9 @@ void put_piece(Bytes& page, int page_w, const Piece& p, int x, int y, bool rotat
 }
 }  // namespace
 
-void pack_command(CutRun& run, const PackOptions& o) {
+void pack_command(CutRun& run, const PackOptions& given) {
+    PackOptions o = given;
+    if (o.transparent < 0) o.transparent = run.transparent >= 0 ? run.transparent : 0;
     const OutputKind kind = output_kind(o.out);
     if (kind != OutputKind::png && kind != OutputKind::pcx) {
         throw Failure(o.out, "an atlas is a .png or a .pcx", EXIT_USAGE);

@@ -13,7 +13,7 @@ struct PackOptions {
     std::vector<std::string> lists;    // cut lists whose pictures are sprites
     std::string out;                   // the atlas, {page} naming each page
     std::string palette;               // --palette FILE: the atlas's colours
-    int transparent = 0;
+    int transparent = -1;  // -1: the run's, else 0
     int padding = 0, extrude = 0;
     int max_w = 4096, max_h = 4096;
     bool power_of_two = false, rotation = false, dedupe = false;

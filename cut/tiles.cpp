@@ -70,6 +70,7 @@ void check_map_name(const std::string& map) {
 }
 
 void tiles_command(CutRun& run, const TilesOptions& o) {
+    const int transparent = o.source.transparent >= 0 ? o.source.transparent : run.transparent;
     output_kind(o.out);
     check_map_name(o.map);
     std::optional<Palette> palette;
@@ -145,7 +146,7 @@ void tiles_command(CutRun& run, const TilesOptions& o) {
     sheet.has_palette = p.has_palette;
     sheet.palette = p.palette;
     sheet.pixels.assign(std::size_t(sheet.width) * sheet.height,
-                        static_cast<std::uint8_t>(o.source.transparent >= 0 ? o.source.transparent : 0));
+                        static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0));
     std::vector<AtlasFrame> frames;
     const std::string stem = base_name(o.out);
     for (int t = 0; t < count; ++t) {
@@ -163,7 +164,7 @@ void tiles_command(CutRun& run, const TilesOptions& o) {
     check_encodable(o.out, sheet.width, sheet.height, sheet.has_palette, static_cast<std::int16_t>(sheet.width),
                     static_cast<std::int16_t>(sheet.height));
     EncodeOptions encode;
-    encode.transparent = o.source.transparent;
+    encode.transparent = transparent;
     const std::uint64_t sheet_pixels = sheet.pixels.size();
     plan_output(run, o.out, encode_picture(o.out, sheet, encode), sheet_pixels);
 

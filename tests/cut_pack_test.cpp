@@ -315,6 +315,25 @@ TEST(PackFrom, IsALineOfACutListReadingWhatEarlierLinesCut) {
     }
 }
 
+TEST(PackFrom, TakesTheTransparentIndexOfItsRun) {
+    ScratchDir dir;
+    const Bytes rgb = palette_of(2);
+    const Bytes a(4, 9), b(3, 8);
+    dir.write("a.png", indexed_png(2, 2, a.data(), rgb.data()));
+    dir.write("b.png", indexed_png(3, 1, b.data(), rgb.data()));
+    dir.write_text("l.txt", "pack a.png b.png -o o.png\npack a.png b.png --transparent 6 -o p.png\n");
+    const RunResult r = run_cutter(dir, {"run", "l.txt", "--transparent", "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& [name, index] : {std::pair{"o.png", 5}, std::pair{"p.png", 6}}) {
+        const auto atlas = read_indexed_png(dir.file(name));
+        ASSERT_TRUE(atlas);
+        ASSERT_EQ(atlas->alpha.size(), std::size_t(index + 1)) << name;
+        EXPECT_EQ(atlas->alpha[index], 0);
+        const std::size_t empty = std::count(atlas->indices.begin(), atlas->indices.end(), index);
+        EXPECT_EQ(empty + 7, atlas->indices.size()) << name << ": the empty space is its transparent index";
+    }
+}
+
 // ---- palettes: one for all, or mapped by exact colour ----
 
 TEST(PackPalette, AForeignPaletteIsMappedByExactColour) {
