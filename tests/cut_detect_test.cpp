@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cut/detect.h"
 #include "support/atlas_frames.h"
 #include "support/bytes_match.h"
 #include "support/png_reader.h"
@@ -125,4 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
         DetectWordsCase{"frame_colour_also_background", {"--background", "0,7", "--frame-colour", "7"},
                         "--frame-colour: is also a --background index"}),
     [](const auto& info) { return std::string(info.param.name); });
+// Of two boxes the same, the later goes; a box touching another's edge from inside
+// is inside it; one reaching a pixel past it is not.
+TEST(DropContained, KeepsTheOuterBoxesInTheirOrder) {
+    std::vector<FoundBox> boxes = {{5, 5, 2, 2, 0, 0}, {0, 0, 10, 10, 0, 0}, {0, 0, 10, 10, 0, 0},
+                                   {8, 8, 2, 2, 0, 0}, {9, 9, 2, 2, 0, 0}, {40, 0, 1, 1, 0, 0}};
+    drop_contained(boxes);
+    std::vector<std::array<int, 4>> kept;
+    for (const FoundBox& b : boxes) kept.push_back({b.x, b.y, b.w, b.h});
+    EXPECT_EQ(kept, (std::vector<std::array<int, 4>>{{0, 0, 10, 10}, {9, 9, 2, 2}, {40, 0, 1, 1}}));
+}
 }  // namespace
+

@@ -140,6 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"sheet 1.png", WALK.rows},
                    {"sheet 2.png", TURNED.rows},
                    {"hitbox.png", {"AB", "DE"}}}},
+        SliceCase{"fields_of_the_pattern",
+                  "texturepacker_hash.json",
+                  {"slice", "{sheet}", "--data", "{data}", "-o", "{i}_{x}_{y}_{w}x{h}.png", "--keep-trim"},
+                  {{"0_0_0_3x2.png", HERO.rows},
+                   {"1_4_0_3x3.png", {"ABC", "DEF", "GHI"}},
+                   {"2_8_1_3x2.png", TURNED.rows},
+                   {"3_2_4_2x2.png", {"QS", "PR"}}}},
+        SliceCase{"the_cutters_own_list_as_a_cut_list",
+                  "kelmosa_list.json",
+                  {"run", "{data}", "-o", "own/{name}.png"},
+                  {{"own/hero.png", HERO.rows}, {"own/letters.png", {"ABC", "DEF", "GHI"}}}},
         SliceCase{"run_takes_the_data_as_a_cut_list",
                   "texturepacker_hash.json",
                   {"run", "{data}"},
@@ -215,6 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"slice", "sheet.pcx", "--data", "d.json", "-o", "{name}"},
                 "kelmosa-cut: d.json: frame \"/tmp/c.png\": its name is no file name inside the output's folder (an "
                 "empty, \".\" or \"..\" part, or a control character)\n"},
+        BadCase{"name_with_a_control_character",
+                frames_then(R"("c\u0007.png": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"), SLICE,
+                "kelmosa-cut: d.json: frame \"c\\u0007.png\": its name is no file name inside the output's folder "
+                "(an empty, \".\" or \"..\" part, or a control character)\n"},
         BadCase{"name_without_an_ending", frames_then(R"("c": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"),
                 {"slice", "sheet.pcx", "--data", "d.json", "-o", "{name}"},
                 "kelmosa-cut: d.json: frame \"c\": its name has no ending; end the pattern in .png, .pcx, .spr or .raw\n"},
@@ -301,5 +316,17 @@ TEST(SliceOfAPackedAtlas, GivesBackEverySpriteByteForByte) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files_under(dir.file("back/s")), sprites);
     for (const std::string& s : sprites) EXPECT_TRUE(bytes_match(dir.read("back/s/" + s), dir.read("s/" + s))) << s;
+}
+}  // namespace
+
+namespace {
+TEST(SliceCheck, CountsTheFilesAndWritesNothing) {
+    ScratchDir dir;
+    write_sheet(dir, "sheet.pcx", SHEET);
+    dir.copy_fixture("slice/aseprite_hash.json", "d.json");
+    const RunResult r = run_cutter(dir, {"run", "d.json", "--check", "-o", "c/{name}.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "d.json: atlas data checked, 6 files to write\n");
+    EXPECT_EQ(files_under(dir.path), (std::set<std::string>{"sheet.pcx", "d.json"}));
 }
 }  // namespace
