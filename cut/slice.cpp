@@ -165,6 +165,17 @@ void slice_frames(CutRun& run, const SliceOptions& o, const AtlasIn& atlas) {
                                    o.keep_trim ? f.h : f.source_h};
         outs.push_back(output_for(file, o.pattern, "frame", f.name, fields));
     }
+    // the names come from the data: none may write over the sheet or the data
+    const std::string sheet_key = file_key(run.checks, resolve_path(run, o.source.path));
+    const std::string data_key = file_key(run.checks, resolve_path(run, file));
+    const auto check_not_input = [&](const std::string& what, const std::string& name, const std::string& out) {
+        const std::string key = file_key(run.checks, resolve_path(run, out));
+        if (key == sheet_key || key == data_key) {
+            throw Failure(file, what + " " + json_string(name) + ": its output " + out + " is the " +
+                                    (key == sheet_key ? "sheet" : "data") + " it is cut by");
+        }
+    };
+    for (std::size_t k = 0; k < outs.size(); ++k) check_not_input("frame", atlas.frames[k].name, outs[k]);
     std::vector<std::pair<Piece, std::string>> slices;
     for (const SliceIn& s : atlas.slices) {
         for (const SliceKeyIn& key : s.keys) {
@@ -173,6 +184,7 @@ void slice_frames(CutRun& run, const SliceOptions& o, const AtlasIn& atlas) {
             Piece piece{atlas.frames[key.frame], false, fill, true, key.x, key.y, key.w, key.h};
             const PatternFields fields{"", number++, 0, 0, key.x, key.y, key.w, key.h};
             slices.emplace_back(piece, output_for(file, o.pattern, "slice", name, fields, piece.frame.name));
+            check_not_input("slice", name, slices.back().second);
         }
     }
     for (std::size_t k = 0; k < atlas.frames.size(); ++k) {

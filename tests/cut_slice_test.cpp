@@ -230,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                 frames_then(R"("c\u0007.png": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"), SLICE,
                 "kelmosa-cut: d.json: frame \"c\\u0007.png\": its name is no file name inside the output's folder "
                 "(an empty, \".\" or \"..\" part, or a control character)\n"},
+        BadCase{"frame_named_like_the_sheet",
+                frames_then(R"("sheet.pcx": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"),
+                {"slice", "sheet.pcx", "--data", "d.json", "-o", "./{name}"},
+                "kelmosa-cut: d.json: frame \"sheet.pcx\": its output ./sheet.pcx is the sheet it is cut by\n"},
         BadCase{"name_without_an_ending", frames_then(R"("c": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"),
                 {"slice", "sheet.pcx", "--data", "d.json", "-o", "{name}"},
                 "kelmosa-cut: d.json: frame \"c\": its name has no ending; end the pattern in .png, .pcx, .spr or .raw\n"},
