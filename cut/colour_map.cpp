@@ -75,7 +75,10 @@ void ColourMap::remember_nearest() {
 int ColourMap::search(std::uint32_t rgb) const {
     const int exact_index = exact(rgb);
     if (exact_index >= 0) return exact_index;
-    const auto [l, a, b] = oklab_of(rgb);
+    // plain names, not a structured binding: the lambda below captures them, which
+    // clang 14 (the fuzz and browser builds) refuses for bindings
+    const std::array<float, 3> lab = oklab_of(rgb);
+    const float l = lab[0], a = lab[1], b = lab[2];
     // out from the entry nearest in lightness, each way until lightness alone is farther
     const auto start = std::lower_bound(by_lightness_.begin(), by_lightness_.end(), l,
                                         [](const Entry& e, float v) { return e.l < v; });
