@@ -48,6 +48,7 @@ struct AtlasOptions {
     std::optional<Pivot> pivot;
     std::string tags;         // --tags, as given
     int duration = -1;        // --duration MS; -1: Aseprite's 100, and none in TexturePacker's
+    std::string animate;      // --animate FILE.gif, or empty
 };
 
 // --pivot X,Y: fractions (0.5,1) or pixels (8px,15px); a usage Failure otherwise.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <tuple>
 
+#include "cut/animation.h"
 #include "cut/commands.h"
 #include "cut/cut_run.h"
 #include "cut/cut_list.h"
@@ -161,6 +162,12 @@ void add_atlas(CLI::App& sub, AtlasOptions& atlas, AtlasWords& words, bool trim 
 
 // `listing`: a line of a cut list whose run writes the data, where a pivot is the
 // line's frames' own.
+// --animate, for the commands whose sprites are frames.
+void add_animate(CLI::App& sub, AtlasOptions& atlas) {
+    sub.add_option("--animate", atlas.animate,
+                   "write the frames as an animated GIF, with --tags and --duration ({tag}: one GIF a tag)");
+}
+
 void finish_atlas(AtlasOptions& atlas, const AtlasWords& words, const std::string& pattern, bool listing = false) {
     if (!words.pivot.empty()) atlas.pivot = pivot_in(words.pivot);
     if (!words.duration.empty()) {
@@ -168,14 +175,19 @@ void finish_atlas(AtlasOptions& atlas, const AtlasWords& words, const std::strin
         at_least("--duration", atlas.duration, 0);
     }
     if (!atlas.format.empty()) data_format_named(atlas.format);
+    if (!atlas.animate.empty()) check_animation_name(atlas.animate);
     if (atlas.data.empty()) {
+        // an animation takes the frames' tags, durations and pivot too
+        const bool animated = !atlas.animate.empty();
         for (const auto& [option, given] : {std::pair{"--data-format", !atlas.format.empty()},
-                                            std::pair{"--pivot", atlas.pivot.has_value() && !listing},
-                                            std::pair{"--tags", !atlas.tags.empty()},
-                                            std::pair{"--duration", atlas.duration >= 0}}) {
+                                            std::pair{"--pivot", atlas.pivot.has_value() && !listing && !animated},
+                                            std::pair{"--tags", !atlas.tags.empty() && !animated},
+                                            std::pair{"--duration", atlas.duration >= 0 && !animated}}) {
             if (given) throw Failure(option, "is for atlas data: give --data FILE too", EXIT_USAGE);
         }
-        if (pattern.empty()) throw Failure("-o", "give the outputs' names, or --data FILE for the data only", EXIT_USAGE);
+        if (pattern.empty() && !animated) {
+            throw Failure("-o", "give the outputs' names, or --data FILE for the data only", EXIT_USAGE);
+        }
     }
 }
 
@@ -246,6 +258,7 @@ void define_grid(CLI::App& g, Asked& a) {
     g.add_option("-o", a.grid.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}");
     g.add_option("--json", a.grid.json, "write the cuts as JSON to this file (- for standard output)");
     add_atlas(g, a.grid.atlas, a.atlas);
+    add_animate(g, a.grid.atlas);
     g.callback([&a] {
         GridOptions& grid = a.grid;
         finish_atlas(grid.atlas, a.atlas, grid.pattern, a.listing);
@@ -277,6 +290,7 @@ void define_detect(CLI::App& d, Asked& a) {
     d.add_option("-o", a.detect.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}");
     d.add_option("--json", a.detect.json, "write the cuts as JSON to this file (- for standard output)");
     add_atlas(d, a.detect.atlas, a.atlas);
+    add_animate(d, a.detect.atlas);
     d.callback([&a] {
         DetectOptions& detect = a.detect;
         finish_atlas(detect.atlas, a.atlas, detect.pattern, a.listing);
@@ -377,10 +391,10 @@ CLI::Option* add_repeated(CLI::App& sub, const char* name, std::vector<std::stri
 
 void define_pack(CLI::App& p, Asked& a) {
     PackOptions& pack = a.pack;
-    p.add_option("SPRITE", pack.sprites, "the sprites: PCX, PNG or sprite files");
+    p.add_option("SPRITE", pack.sprites, "the sprites: pictures or sprite files");
     add_repeated(p, "--from", pack.from, "a grid, detect, cut, trim or convert command: its pictures are sprites");
     add_repeated(p, "--list", pack.lists, "a cut list: the pictures its lines write are sprites");
-    p.add_option("-o", pack.out, "the atlas: .png or .pcx; {page} numbers the pages")->required();
+    p.add_option("-o", pack.out, "the atlas: .png, .pcx, .bmp or .gif; {page} numbers the pages")->required();
     p.add_option("--palette", pack.palette, "the atlas's palette; other palettes are mapped by exact colour");
     p.add_option("--transparent", a.transparent, "the index of the padding and empty space (default 0)");
     p.add_option("--padding", a.padding, "transparent pixels between sprites (default 0)");
@@ -390,6 +404,7 @@ void define_pack(CLI::App& p, Asked& a) {
     p.add_flag("--allow-rotation", pack.rotation, "let a sprite be stored turned a quarter clockwise");
     p.add_flag("--dedupe", pack.dedupe, "identical sprites share one place");
     add_atlas(p, pack.atlas, a.atlas);
+    add_animate(p, pack.atlas);
     p.callback([&a] {
         PackOptions& o = a.pack;
         finish_atlas(o.atlas, a.atlas, o.out);

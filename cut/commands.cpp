@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cut/animation.h"
 #include "cut/cut_run.h"
 #include "cut/detect.h"
 #include "cut/encode_output.h"
@@ -179,7 +180,21 @@ void plan_pieces(CutRun& run, const char* command, const Source& source, const s
         if (k == 0 || b.row != boxes[k - 1].row) row_starts.push_back(static_cast<int>(k));
     }
     plan_json(run, json, source.path, records);
+    const int count = static_cast<int>(frames.size());
     plan_sheet_data(run, source, *from, atlas, std::move(frames), row_starts);
+    if (atlas.animate.empty()) return;
+    std::vector<AnimatedFrame> animated;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const FoundBox& b = boxes[k];
+        animated.push_back({from, cuts[k], cuts[k].left - b.x, cuts[k].top - b.y, b.w, b.h});
+    }
+    // around each frame, the transparent index, else the background
+    const int transparent = source.transparent >= 0 ? source.transparent : run.transparent;
+    int fill = transparent;
+    for (int i = 0; i < 256 && fill < 0; ++i) {
+        if (trim_background.is[static_cast<std::size_t>(i)]) fill = i;
+    }
+    plan_animation(run, command, atlas, animated, tags_in(atlas.tags, row_starts, count), std::max(fill, 0), transparent);
 }
 
 int cells_along(int length, int offset, int cell, int gap, bool whole_only) {

@@ -6,6 +6,8 @@
 
 #include "formats/pcx_writer.h"
 #include "cut/failure.h"
+#include "formats/pictures/bmp_write.h"
+#include "formats/pictures/gif_write.h"
 #include "formats/png/png_write.h"
 #include "formats/sprite.h"
 
@@ -20,8 +22,10 @@ OutputKind output_kind(const std::string& path) {
     if (ending == ".spr") return OutputKind::sprite;
     if (ending == ".png") return OutputKind::png;
     if (ending == ".pcx") return OutputKind::pcx;
+    if (ending == ".bmp") return OutputKind::bmp;
+    if (ending == ".gif") return OutputKind::gif;
     if (ending == ".raw") return OutputKind::raw;
-    throw Failure(path, "the output's name must end in .spr, .png, .pcx or .raw", EXIT_USAGE);
+    throw Failure(path, "the output's name must end in .spr, .png, .pcx, .bmp, .gif or .raw", EXIT_USAGE);
 }
 
 void check_encodable(const std::string& path, int width, int height, bool has_palette, std::int16_t sprite_w,
@@ -46,11 +50,15 @@ Bytes encode_picture(const std::string& path, const Picture& picture, const Enco
     }
     if (kind == OutputKind::raw) return picture.pixels;
     check_encodable(path, picture.width, picture.height, picture.has_palette, sprite_w, sprite_h);
-    if (kind == OutputKind::png) {
-        return indexed_png(picture.width, picture.height, picture.pixels.data(), picture.palette.rgb.data(),
-                           options.transparent);
+    const std::uint8_t* pixels = picture.pixels.data();
+    const std::uint8_t* palette = picture.palette.rgb.data();
+    switch (kind) {
+    case OutputKind::png: return indexed_png(picture.width, picture.height, pixels, palette, options.transparent);
+    case OutputKind::bmp: return bmp_file(picture.width, picture.height, pixels, palette);
+    case OutputKind::gif: return gif_file(picture.width, picture.height, pixels, palette, options.transparent);
+    default: break;
     }
-    return art::pcx_file(picture.width, picture.height, picture.pixels.data(), picture.palette.rgb.data());
+    return art::pcx_file(picture.width, picture.height, pixels, palette);
 }
 
 Bytes encode_picture(const std::string& path, const Picture& picture, const EncodeOptions& options) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "cut/animation.h"
 #include "cut/command_line.h"
 #include "cut/cut_list.h"
 #include "cut/cut_run.h"
@@ -30,7 +31,7 @@ struct Piece {
 
 bool is_picture_name(const std::string& name) {
     const std::string e = ending_of(name);
-    return e == ".png" || e == ".pcx" || e == ".spr" || e == ".raw";
+    return e == ".png" || e == ".pcx" || e == ".bmp" || e == ".gif" || e == ".spr" || e == ".raw";
 }
 
 // The pictures that the lines of a cut list, or one command line, would write; none
@@ -172,8 +173,8 @@ void pack_command(CutRun& run, const PackOptions& given) {
     PackOptions o = given;
     if (o.transparent < 0) o.transparent = run.transparent >= 0 ? run.transparent : 0;
     const OutputKind kind = output_kind(o.out);
-    if (kind != OutputKind::png && kind != OutputKind::pcx) {
-        throw Failure(o.out, "an atlas is a .png or a .pcx", EXIT_USAGE);
+    if (kind == OutputKind::sprite || kind == OutputKind::raw) {
+        throw Failure(o.out, "an atlas is a .png, .pcx, .bmp or .gif", EXIT_USAGE);
     }
     page_name(o.out, 0);
     if (!o.atlas.data.empty() && o.atlas.data != "-") page_name(o.atlas.data, 0);
@@ -277,7 +278,23 @@ void pack_command(CutRun& run, const PackOptions& given) {
         throw Failure(o.atlas.data, "the sprites need " + std::to_string(pages) +
                                         " pages: put {page} in the data's name too");
     }
-    if (pages > 1 && !o.atlas.tags.empty()) throw Failure("--tags", "tags take the frames of one page only");
+    if (pages > 1 && !o.atlas.tags.empty() && !o.atlas.data.empty()) {
+        throw Failure("--tags", "tags take the frames of one page only");
+    }
+    if (!o.atlas.animate.empty()) {
+        // the frames in the atlas's palette, each in its whole sprite
+        std::vector<AnimatedFrame> animated;
+        for (const Piece& p : pieces) {
+            auto frame = std::make_shared<Picture>();
+            frame->width = p.w, frame->height = p.h;
+            frame->pixels = p.pixels;
+            frame->has_palette = true;
+            frame->palette = *palette;
+            animated.push_back({std::move(frame), Region{0, 0, p.w, p.h}, p.source_x, p.source_y, p.source_w, p.source_h});
+        }
+        plan_animation(run, "pack", o.atlas, animated, tags_in(o.atlas.tags, {0}, static_cast<int>(pieces.size())),
+                       o.transparent, o.transparent);
+    }
 
     for (int page = 0; page < pages; ++page) {
         const PackPages::Size size = packed.pages[page];
@@ -304,7 +321,7 @@ void pack_command(CutRun& run, const PackOptions& given) {
             frames.push_back(f);
         }
         EncodeOptions encode;
-        encode.transparent = kind == OutputKind::png ? o.transparent : -1;
+        encode.transparent = kind == OutputKind::png || kind == OutputKind::gif ? o.transparent : -1;
         plan_output(run, name, encode_picture(name, atlas, encode), std::uint64_t(size.w) * size.h);
         if (o.atlas.data.empty()) continue;
         AtlasData data;

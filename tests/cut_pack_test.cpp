@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PackErrors,
     ::testing::Values(
         ErrorCase{"no_sprites", {"-o", "o.png"}, "pack: give sprites: files, --from COMMAND or --list CUTLIST", 2},
-        ErrorCase{"atlas_not_a_picture", {"a.png", "-o", "o.spr"}, "o.spr: an atlas is a .png or a .pcx", 2},
+        ErrorCase{"atlas_not_a_picture", {"a.png", "-o", "o.spr"}, "o.spr: an atlas is a .png, .pcx, .bmp or .gif", 2},
         ErrorCase{"needs_pages", {"a.png", "b.png", "--max-size", "6x6", "-o", "o.png"},
                   "o.png: the sprites need 2 pages of at most 6x6: put {page} in the atlas's name"},
         ErrorCase{"data_needs_pages", {"a.png", "b.png", "--max-size", "6x6", "-o", "o_{page}.png", "--data", "d.json"},

@@ -1,10 +1,11 @@
 // Each input is a picture for one reader of formats/pictures (the build names it,
 // one target a reader), read for its first frame, its second and all its frames.
 // It must be refused with a PictureError or read whole, every index within its
-// palette.
+// palette; what is read must write out as a BMP and read again the same.
 #include <cstdint>
 #include <cstdlib>
 
+#include "formats/pictures/bmp_write.h"
 #include "formats/pictures/picture_read.h"
 
 namespace {
@@ -16,6 +17,10 @@ void check(const IndexedPicture& p) {
     for (const std::uint8_t index : p.pixels) {
         if (index >= p.palette.entries) std::abort();
     }
+    const std::vector<std::uint8_t> again = bmp_file(p.width, p.height, p.pixels.data(), p.palette.rgb.data());
+    const IndexedPicture back = read_indexed_picture(PictureFormat::bmp, again.data(), again.size());
+    if (back.width != p.width || back.height != p.height || back.pixels != p.pixels) std::abort();
+    if (back.palette.rgb != p.palette.rgb || back.palette.entries != 256) std::abort();
 }
 }  // namespace
 
