@@ -47,7 +47,8 @@ std::vector<std::string> cut_list_words(const std::string& line) {
 
 namespace {
 // Atlas data run as a list: the sheet is its meta.image, from the data's folder.
-void plan_atlas_list(CutRun& run, const std::string& path, const Bytes& file, const std::string& pattern) {
+void plan_atlas_list(CutRun& run, const std::string& path, const std::string& resolved, const Bytes& file,
+                     const std::string& pattern) {
     const AtlasIn atlas = read_atlas(path, file);
     if (atlas.image.empty()) {
         throw Failure(path, "names no sheet in meta.image; cut it with slice SHEET --data " + path + " -o PATTERN");
@@ -55,6 +56,7 @@ void plan_atlas_list(CutRun& run, const std::string& path, const Bytes& file, co
     SliceOptions options;
     options.source.path = atlas.image;
     options.data = path;
+    options.data_resolved = resolved;
     options.pattern = pattern.empty() ? "{name}" : pattern;
     slice_frames(run, options, atlas);
 }
@@ -65,10 +67,11 @@ int plan_cut_list(CutRun& run, const std::string& path, const std::string& patte
     {
         const Bytes file = read_input(run, path);
         // the paths in a list are taken from the list's own folder, for the rest of the run
-        const std::string folder = std::filesystem::path(resolve_path(run, path)).parent_path().string();
+        const std::string resolved = resolve_path(run, path);
+        const std::string folder = std::filesystem::path(resolved).parent_path().string();
         run.base_folder = folder.empty() ? "." : folder;
         if (looks_like_json(file)) {
-            plan_atlas_list(run, path, file, pattern);
+            plan_atlas_list(run, path, resolved, file, pattern);
             return -1;
         }
         text.assign(file.begin(), file.end());

@@ -167,7 +167,8 @@ void slice_frames(CutRun& run, const SliceOptions& o, const AtlasIn& atlas) {
     }
     // the names come from the data: none may write over the sheet or the data
     const std::string sheet_key = file_key(run.checks, resolve_path(run, o.source.path));
-    const std::string data_key = file_key(run.checks, resolve_path(run, file));
+    const std::string data_key =
+        file_key(run.checks, o.data_resolved.empty() ? resolve_path(run, file) : o.data_resolved);
     const auto check_not_input = [&](const std::string& what, const std::string& name, const std::string& out) {
         const std::string key = file_key(run.checks, resolve_path(run, out));
         if (key == sheet_key || key == data_key) {

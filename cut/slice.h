@@ -11,7 +11,8 @@
 
 struct SliceOptions {
     Source source;
-    std::string data;     // the atlas data
+    std::string data;     // the atlas data, as its name is given
+    std::string data_resolved;  // its path from the run's folder, when not `data` from the current one
     std::string pattern;  // {name} is a frame's name without its ending
     bool keep_trim = false;
 };

@@ -334,3 +334,20 @@ TEST(SliceCheck, CountsTheFilesAndWritesNothing) {
     EXPECT_EQ(files_under(dir.path), (std::set<std::string>{"sheet.pcx", "d.json"}));
 }
 }  // namespace
+
+namespace {
+// The data's own name is any name: as a cut list it is read by its content, and its
+// frames are written in its folder.
+TEST(SliceRefusesToWriteOverTheData, OfARun) {
+    ScratchDir dir;
+    fs::create_directory(dir.file("sub"));
+    write_sheet(dir, "sub/sheet.pcx", SHEET);
+    const std::string data = R"({"frames": {"atlas.raw": {"frame": {"x": 0, "y": 0, "w": 3, "h": 2}}}, "meta": {"image": "sheet.pcx"}})";
+    dir.write_text("sub/atlas.raw", data);
+    const RunResult r = run_cutter(dir, {"run", "sub/atlas.raw"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelmosa-cut: sub/atlas.raw: frame \"atlas.raw\": its output atlas.raw is the data it is cut by\n");
+    const Bytes kept = dir.read("sub/atlas.raw");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), data);
+}
+}  // namespace
