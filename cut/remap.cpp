@@ -10,6 +10,7 @@
 #include "cut/failure.h"
 #include "cut/file_io.h"
 #include "cut/read_picture.h"
+#include "formats/number_text.h"
 #include "formats/pictures/picture_read.h"
 #include "formats/pictures/png_colours.h"
 #include "formats/pictures/png_read.h"
@@ -85,16 +86,6 @@ std::string hex_colour(std::uint32_t rgb) {
     return text;
 }
 
-// 3412 as "3,412".
-std::string grouped(std::size_t n) {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t k = 0; k < digits.size(); ++k) {
-        if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
-        out += digits[k];
-    }
-    return out;
-}
 
 struct Unmapped {
     std::uint32_t rgb;
@@ -184,13 +175,13 @@ void remap_command(CutRun& run, const RemapOptions& o) {
         }
     }
     if (!missing.empty()) {
-        std::string line = grouped(missing.size()) + (missing.size() == 1 ? " colour is" : " colours are") +
+        std::string line = with_digit_groups(missing.size()) + (missing.size() == 1 ? " colour is" : " colours are") +
                            " not in the palette " + o.to + ":";
         for (std::size_t k = 0; k < std::min(missing.size(), LISTED); ++k) {
             line += (k == 0 ? " " : ", ") + hex_colour(missing[k].rgb) + " at " +
                     std::to_string(missing[k].at % in.width) + "," + std::to_string(missing[k].at / in.width);
         }
-        if (missing.size() > LISTED) line += " and " + grouped(missing.size() - LISTED) + " more";
+        if (missing.size() > LISTED) line += " and " + with_digit_groups(missing.size() - LISTED) + " more";
         throw Failure(o.source.path, line + "; --nearest maps them to the nearest colour");
     }
     for (const auto& [n, m] : o.swaps) {

@@ -23,6 +23,7 @@ struct FileEvent {
     std::string_view path = {};             // the file used, as opened
     int error = 0;                          // errno, when it failed
     std::string_view searched = {};         // not_opened: the folders looked in, ", " between
+    std::size_t colours = 0;                // not_opened: a picture of more colours than the screen's 256
     const std::uint8_t* content = nullptr;  // saved: the bytes written
     std::size_t bytes = 0;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "formats/number_text.h"
 #include "formats/sprite.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::string sprite_size(const std::uint8_t* content, std::size_t bytes) {
     if (pixels == 0 || SPRITE_SIZE_BYTES + pixels != bytes) return {};
     return std::to_string(size.width) + "x" + std::to_string(size.height) + ", ";
 }
+
 }  // namespace
 
 std::string file_event_notice(const FileEvent& e, const std::string& folder) {
@@ -33,6 +35,9 @@ std::string file_event_notice(const FileEvent& e, const std::string& folder) {
             return "opened " + name + (where == folder ? "" : " from " + where);
         }
         case FileEvent::Kind::not_opened:
+            if (e.colours > 0) {
+                return name + " has " + with_digit_groups(e.colours) + " colours; KELMOSA shows up to 256: see kelmosa-cut remap";
+            }
             return "cannot open " + name + ": " + std::strerror(e.error);
         case FileEvent::Kind::saved:
             return "saved " + name + " (" + sprite_size(e.content, e.bytes) + std::to_string(e.bytes) +

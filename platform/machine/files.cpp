@@ -2,7 +2,9 @@
 // and a part of a name that does not exist as typed is looked up without regard to
 // case. Reading and creating resolve a name the same way, so a save replaces the
 // file that a read of that name opens. A created file is kept in memory until it
-// is closed, then replaced whole (platform/files/file_replace.h).
+// is closed, then replaced whole (platform/files/file_replace.h). A picture of
+// another kind opened for reading is read as the PCX of it that the program takes
+// (platform/files/picture_as_pcx.h).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,15 +18,17 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/files/data_folders.h"
 #include "platform/files/file_open.h"
 #include "platform/files/file_replace.h"
-#include "platform/files/data_folders.h"
+#include "platform/files/picture_as_pcx.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/services.h"
 
 struct FileHandle {
     std::FILE* stream = nullptr;  // reading
     FileReplacement replacement;  // writing
+    bool converted = false;       // reading `content`: a picture as its PCX
     std::vector<std::uint8_t> content;
     std::size_t position = 0;
     std::string name;  // writing: as given, and as opened, for the host's report
@@ -118,6 +122,25 @@ std::string current_folder() {
 void trace_file(const char* verb, const char* name, bool ok) {
     trace_event(std::string(verb) + " " + name + (ok ? " ok" : (verb[0] == 'o' ? " missing" : " failed")));
 }
+
+// A regular file whose first bytes carry a picture's signature, read whole; every
+// other file is left at its start, unread, as the program will read it.
+bool read_picture_file(std::FILE* stream, std::vector<std::uint8_t>& whole) {
+    struct stat info {};
+    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::uint8_t start[PICTURE_SIGNATURE_BYTES];
+    const std::size_t got = std::fread(start, 1, sizeof start, stream);
+    std::rewind(stream);
+    if (!has_picture_signature(start, got)) return false;
+    try {
+        std::uint8_t buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) whole.insert(whole.end(), buffer, buffer + n);
+    } catch (const std::bad_alloc&) {
+        std::vector<std::uint8_t>().swap(whole);
+    }
+    std::rewind(stream);
+    return !whole.empty() && std::ferror(stream) == 0;
+}
 }  // namespace
 
 FileHandle* open_file_read(const char* name) {
@@ -130,17 +153,36 @@ FileHandle* open_file_read(const char* name) {
         error = errno;
         close(fd);
     }
-    trace_file("open", name, stream != nullptr);
     if (stream == nullptr) {
+        trace_file("open", name, false);
         std::string folders = current_folder();
         for (const std::string& folder : searched) folders += ", " + folder;
         report_file_event({.kind = FileEvent::Kind::not_opened, .name = name, .path = used, .error = error, .searched = folders});
         errno = error;
         return nullptr;
     }
+    PictureAsPcx picture;
+    std::vector<std::uint8_t> whole;
+    if (read_picture_file(stream, whole)) picture = picture_as_pcx(whole.data(), whole.size());
+    if (picture.outcome == PictureAsPcx::Outcome::too_many_colours) {
+        // shown as a name that cannot be opened, with the reason for the user
+        std::fclose(stream);
+        trace_file("open", name, false);
+        report_file_event({.kind = FileEvent::Kind::not_opened, .name = name, .path = used, .error = EINVAL,
+                           .colours = picture.colours});
+        errno = EINVAL;
+        return nullptr;
+    }
+    trace_file("open", name, true);
     report_file_event({.kind = FileEvent::Kind::opened, .name = name, .path = used});
     FileHandle* file = new FileHandle;
-    file->stream = stream;
+    if (picture.outcome == PictureAsPcx::Outcome::converted) {
+        std::fclose(stream);
+        file->converted = true;
+        file->content = std::move(picture.pcx);
+    } else {
+        file->stream = stream;
+    }
     return file;
 }
 
@@ -163,16 +205,24 @@ FileHandle* create_file(const char* name) {
 }
 
 std::size_t read_file(FileHandle* file, void* buffer, std::size_t bytes) {
+    if (file->converted) {
+        const std::size_t left = file->content.size() - std::min(file->position, file->content.size());
+        const std::size_t n = std::min(bytes, left);
+        if (n > 0) std::memcpy(buffer, file->content.data() + file->position, n);
+        file->position += n;
+        return n;
+    }
     return file->stream == nullptr ? 0 : std::fread(buffer, 1, bytes, file->stream);
 }
 
 int read_file_byte(FileHandle* file) {
+    if (file->converted) return file->position < file->content.size() ? file->content[file->position++] : -1;
     const int c = file->stream == nullptr ? EOF : std::fgetc(file->stream);
     return c == EOF ? -1 : c;
 }
 
 std::size_t write_file(FileHandle* file, const void* buffer, std::size_t bytes) {
-    if (file->stream != nullptr) return 0;
+    if (file->stream != nullptr || file->converted) return 0;
     std::vector<std::uint8_t>& content = file->content;
     if (content.size() < file->position + bytes) content.resize(file->position + bytes);
     std::memcpy(content.data() + file->position, buffer, bytes);
@@ -193,7 +243,7 @@ bool close_file(FileHandle* file) {
     bool ok = true;
     if (file->stream != nullptr) {
         ok = std::fclose(file->stream) == 0;
-    } else {
+    } else if (!file->converted) {
         ok = replace_finish(file->replacement, file->content.data(), file->content.size());
         const int error = ok ? 0 : errno;
         report_file_event({.kind = ok ? FileEvent::Kind::saved : FileEvent::Kind::not_saved,

@@ -159,6 +159,22 @@ RunResult run_cutter(const ScratchDir& dir, const std::vector<std::string>& args
     return run_program({KELMOSA_CUT_BINARY}, dir.path, args, {}, caps);
 }
 
+namespace {
+std::vector<std::string> trace_lines(const ScratchDir& dir) {
+    std::vector<std::string> lines;
+    std::istringstream trace(slurp(dir.file(".trace")));
+    for (std::string line; std::getline(trace, line);) lines.push_back(line);
+    return lines;
+}
+}  // namespace
+
+RunResult run_kelmosa_native(const ScratchDir& dir, const std::string& script) {
+    dir.write_text(".script", script);
+    RunResult result = run_program({KELMOSA_BINARY}, dir.path, {"--headless", "--script", ".script", "--trace", ".trace"}, {});
+    result.trace = trace_lines(dir);
+    return result;
+}
+
 RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,
                       const std::vector<std::string>& extra_args,
                       const std::vector<std::string>& environment) {
@@ -166,7 +182,6 @@ RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,
     std::vector<std::string> args = {"--headless", "--script", ".script", "--trace", ".trace"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     RunResult result = run_kelmosa_args(dir, args, environment);
-    std::istringstream trace(slurp(dir.file(".trace")));
-    for (std::string line; std::getline(trace, line);) result.trace.push_back(line);
+    result.trace = trace_lines(dir);
     return result;
 }

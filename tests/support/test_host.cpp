@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/host_support/file_notices.h"
 #include "platform/machine/machine_internal.h"
 #include "support/program_state.h"
 
@@ -51,3 +52,5 @@ std::vector<std::string> events_starting(const std::vector<std::string>& events,
     }
     return out;
 }
+
+void TestHost::file_event(const FileEvent& event) { file_lines.push_back(file_event_notice(event, "/run")); }

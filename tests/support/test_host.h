@@ -27,10 +27,13 @@ public:
     void refresh(MachineTime) override { ++refreshes; }
     void video_mode_changed(int mode) override { modes.push_back(mode); }
     void trace(MachineTime now, std::string_view event) override;
+    // The line a window would show for each file event, as from the folder "/run".
+    void file_event(const FileEvent& event) override;
 
     // The trace events without their times, and with them ("123 frame 4").
     std::vector<std::string> events;
     std::vector<std::string> timed_events;
+    std::vector<std::string> file_lines;
     std::vector<int> modes;
     int refreshes = 0;
     // When set, the machine stops with this status once time reaches it: a guard
