@@ -39,7 +39,9 @@ std::string frame_fields(const AtlasData& data, const AtlasFrame& f, DataFormat 
             x = f.source_w > 0 ? x / f.source_w : 0;
             y = f.source_h > 0 ? y / f.source_h : 0;
         }
-        out += ",\n" + indent + "\"pivot\": {\"x\": " + fraction(x) + ", \"y\": " + fraction(y) + "}";
+        const std::string point = "{\"x\": " + fraction(x) + ", \"y\": " + fraction(y) + "}";
+        // PixiJS takes a texture's anchor from "anchor", Phaser from either
+        out += ",\n" + indent + "\"pivot\": " + point + ",\n" + indent + "\"anchor\": " + point;
     }
     if (is_aseprite(format) || data.duration >= 0) {
         out += ",\n" + indent + "\"duration\": " + number(data.duration >= 0 ? data.duration : 100);

@@ -1,6 +1,8 @@
 // What the page offers the test: drawWithPhaser and drawWithPixi take an atlas (its
 // image and data, how the engine loads it, and each frame's key and place) and give
-// back the canvas's pixels as RGBA, in base64.
+// back the canvas's pixels as RGBA, in base64. A frame's place is its whole sprite's
+// top-left (x, y), or, with the atlas's `pivots`, where its pivot goes (px, py), the
+// engine placing the sprite by the pivot the data gives it.
 "use strict";
 
 // The canvas's pixels as a 2D canvas sees them.
@@ -36,8 +38,9 @@ window.drawWithPhaser = (atlas) => new Promise((done, failed) => {
         const texture = this.textures.get("atlas");
         for (const f of atlas.frames) {
           if (!texture.has(f.phaser)) return failed(new Error(`Phaser has no frame ${f.phaser}`));
-          // the frame's pivot sets its origin: its whole sprite's top-left goes at the place
-          this.add.image(f.x, f.y, "atlas", f.phaser).setOrigin(0, 0);
+          // the frame's pivot sets the image's origin
+          if (atlas.pivots) this.add.image(f.px, f.py, "atlas", f.phaser);
+          else this.add.image(f.x, f.y, "atlas", f.phaser).setOrigin(0, 0);
         }
         this.game.events.once("postrender", () => {
           const pixels = pixelsOf(game.canvas, atlas.width, atlas.height);
@@ -59,9 +62,14 @@ window.drawWithPixi = async (atlas) => {
   for (const f of atlas.frames) {
     const texture = sheet.textures[f.pixi];
     if (!texture) throw new Error(`PixiJS has no frame ${f.pixi}`);
+    // the frame's pivot is its texture's anchor
     const sprite = new PIXI.Sprite(texture);
-    sprite.anchor.set(0, 0);
-    sprite.position.set(f.x, f.y);
+    if (atlas.pivots) {
+      sprite.position.set(f.px, f.py);
+    } else {
+      sprite.anchor.set(0, 0);
+      sprite.position.set(f.x, f.y);
+    }
     app.stage.addChild(sprite);
   }
   app.render();

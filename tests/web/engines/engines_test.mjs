@@ -46,10 +46,12 @@ const spriteOf = (name) => path.join(workDir, name.endsWith(".png") ? name : pat
 
 // Every frame at a place of its own, rows of them no wider than 512 pixels, two
 // transparent pixels apart.
+// The frames of the data: name, fields and PixiJS's key, which is an array's number.
+const entriesOf = (data) => Array.isArray(data.frames) ? data.frames.map((f, k) => [f.filename, f, String(k)]) :
+  Object.entries(data.frames).map(([name, f]) => [name, f, name]);
+
 function laidOut(data) {
-  const array = Array.isArray(data.frames);
-  const entries = array ? data.frames.map((f, k) => [f.filename, f, String(k)]) :
-    Object.entries(data.frames).map(([name, f]) => [name, f, name]);
+  const entries = entriesOf(data);
   const frames = [];
   let x = 2, y = 2, row = 0, width = 0;
   for (const [name, f, pixi] of entries) {
@@ -61,7 +63,8 @@ function laidOut(data) {
       row = 0;
     }
     // PixiJS keys an array's frames by their number
-    frames.push({ name, phaser: name, pixi, x, y, w, h, rotated: f.rotated });
+    const pivot = f.pivot ?? { x: 0, y: 0 };
+    frames.push({ name, phaser: name, pixi, x, y, w, h, rotated: f.rotated, px: x + pivot.x * w, py: y + pivot.y * h });
     x += w + 2;
     row = Math.max(row, h);
     width = Math.max(width, x);
@@ -108,7 +111,9 @@ test("Phaser and PixiJS draw every frame as kelmosa-cut cut it", async (t) => {
     const { frames, width, height } = laidOut(data);
     assert.ok(frames.length > 0, `${atlas.data} has no frames`);
     rotated += frames.filter((f) => f.rotated).length;
-    const spec = { image: data.meta.image, data: atlas.data, aseprite: atlas.aseprite, frames, width, height };
+    // every frame of an atlas with pivots is placed by its pivot
+    const pivots = entriesOf(data).every(([, f]) => f.pivot !== undefined);
+    const spec = { image: data.meta.image, data: atlas.data, aseprite: atlas.aseprite, pivots, frames, width, height };
     // the frames an engine draws other than kelmosa-cut cut them, each with where
     const wrongIn = async (engine) => {
       const base64 = await page.evaluate(([name, s]) => window[`drawWith${name}`](s), [engine, spec]);

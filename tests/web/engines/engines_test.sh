@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Atlases kelmosa-cut writes, drawn by Phaser and PixiJS in Debian's Chromium
 # (engines_test.mjs): the sheet-referencing ones of grid in each data format, and
-# packed ones with trimmed, shared and turned frames.
+# packed ones with trimmed, shared and turned frames; where the data gives pivots,
+# the engines place each sprite by its own.
 # Arguments: kelmosa-cut, the folder of the samples (sheet.pcx), a work folder.
 set -euo pipefail
 cut="$(realpath "$1")"
@@ -30,7 +31,7 @@ for format in texturepacker-hash texturepacker-array aseprite-hash aseprite-arra
 done
 # Packed, trimmed, with space and extrusion around each sprite; then turned where
 # that packs better, for PixiJS
-"$cut" pack whole/*.png --trim --max-size 128x512 --padding 1 --extrude 1 \
+"$cut" pack whole/*.png --trim --max-size 128x512 --padding 1 --extrude 1 --pivot 0,1 \
   -o packed-texturepacker-hash.png --data packed-texturepacker-hash.json
 "$cut" pack whole/*.png --trim --dedupe --max-size 128x512 \
   -o packed-aseprite-array.png --data packed-aseprite-array.json --data-format aseprite-array
