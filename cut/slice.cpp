@@ -57,19 +57,22 @@ std::string output_for(const std::string& file, const std::string& pattern, cons
     PatternFields fields = base;
     fields.name = split.stem;
     std::string out = expand_pattern(pattern, fields);
-    if (ending_of(pattern).empty()) {
-        if (split.ending.empty()) {
-            throw Failure(file, what + " " + json_string(name) + ": " + (frame_name.empty() ? "its" : "its frame's") +
-                                    " name has no ending; end the pattern in .png, .pcx, .spr or .raw");
-        }
-        out += split.ending;
-        const std::string ending = ending_of(out);
-        if (ending != ".png" && ending != ".pcx" && ending != ".spr" && ending != ".raw") {
-            throw Failure(file, what + " " + json_string(name) + ": its name ends in " + split.ending +
-                                    ", which is no output; end the pattern in .png, .pcx, .spr or .raw");
-        }
+    if (!ending_of(pattern).empty()) {
+        output_kind(out);
+        return out;
     }
-    output_kind(out);
+    const std::string whose = frame_name.empty() ? "its" : "its frame's";
+    if (split.ending.empty()) {
+        throw Failure(file, what + " " + json_string(name) + ": " + whose +
+                                " name has no ending; give the pattern an output's, as .png");
+    }
+    out += split.ending;
+    try {
+        output_kind(out);
+    } catch (const Failure&) {
+        throw Failure(file, what + " " + json_string(name) + ": " + whose + " name ends in " + split.ending +
+                                ", which is no kind of output; give the pattern an output's ending, as .png");
+    }
     return out;
 }
 

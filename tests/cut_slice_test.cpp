@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "texturepacker_array.json",
                   {"slice", "{sheet}", "--data", "{data}", "-o", "a/{name}"},
                   {in("a/", HERO), in("a/", WALK), in("a/", TURNED), in("a/", BOTH)}},
+
         SliceCase{"stored_pixels_only_with_keep_trim",
                   "texturepacker_hash.json",
                   {"slice", "{sheet}", "--data", "{data}", "-o", "{name}.png", "--keep-trim"},
@@ -236,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "kelmosa-cut: d.json: frame \"sheet.pcx\": its output ./sheet.pcx is the sheet it is cut by\n"},
         BadCase{"name_without_an_ending", frames_then(R"("c": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"),
                 {"slice", "sheet.pcx", "--data", "d.json", "-o", "{name}"},
-                "kelmosa-cut: d.json: frame \"c\": its name has no ending; end the pattern in .png, .pcx, .spr or .raw\n"},
+                "kelmosa-cut: d.json: frame \"c\": its name has no ending; give the pattern an output's, as .png\n"},
+        BadCase{"name_ending_in_no_output", frames_then(R"("c.aseprite": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"),
+                {"slice", "sheet.pcx", "--data", "d.json", "-o", "{name}"},
+                "kelmosa-cut: d.json: frame \"c.aseprite\": its name ends in .aseprite, which is no kind of output; "
+                "give the pattern an output's ending, as .png\n"},
         BadCase{"two_frames_one_output",
                 frames_then(R"("a.pcx": {"frame": {"x": 8, "y": 1, "w": 2, "h": 3}})"), SLICE,
                 "kelmosa-cut: o/a.png: two outputs would have this name (also \"o/a.png\")\n"},
@@ -349,5 +354,29 @@ TEST(SliceRefusesToWriteOverTheData, OfARun) {
     EXPECT_EQ(r.err, "kelmosa-cut: sub/atlas.raw: frame \"atlas.raw\": its output atlas.raw is the data it is cut by\n");
     const Bytes kept = dir.read("sub/atlas.raw");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), data);
+}
+}  // namespace
+
+namespace {
+// Every kind of picture the cutter writes, by the pattern's ending or the name's own.
+TEST(SliceKinds, FollowThePatternOrTheName) {
+    ScratchDir dir;
+    write_sheet(dir, "sheet.pcx", SHEET);
+    dir.write_text("d.json", R"({"frames": {"a.bmp": {"frame": {"x": 0, "y": 0, "w": 3, "h": 2}},
+                                             "b.pcx": {"frame": {"x": 4, "y": 0, "w": 3, "h": 3}}}})");
+    for (const auto& [pattern, outputs] :
+         {std::pair<std::string, std::vector<std::string>>{"g/{name}.gif", {"g/a.gif", "g/b.gif"}},
+          {"own/{name}", {"own/a.bmp", "own/b.pcx"}}}) {
+        const RunResult r = run_cutter(dir, {"slice", "sheet.pcx", "--data", "d.json", "-o", pattern});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const std::string& out : outputs) {
+            const Bytes b = dir.read(out);
+            const std::string head(b.begin(), b.begin() + std::min<std::size_t>(b.size(), 3));
+            const std::string ending = out.substr(out.size() - 4);
+            EXPECT_EQ(head.substr(0, ending == ".pcx" ? 1 : ending == ".bmp" ? 2 : 3),
+                      ending == ".gif" ? "GIF" : ending == ".bmp" ? "BM" : "\x0A")
+                << out;
+        }
+    }
 }
 }  // namespace
