@@ -11,10 +11,14 @@
 #   tiles     a 4096x4096 picture of 16x16 cells, each one of 300 tiles as it is or
 #             mirrored one of three ways, into its tile sheet and a .bin map with
 #             --flips
-# Each row runs ROUNDS times and prints the median wall time, the median processor
+# Each row runs ROUNDS times (OptimalPacker, which takes minutes, once) and prints the median wall time, the median processor
 # time (user and system), the largest peak resident memory and the atlas's size.
 # Aims: pack's atlas no larger than free-tex-packer's, in a tenth of its time;
 # tiles under 1 s.
+# Measured on 15 cores of an AMD EPYC under a load of 25 to 60 (other builds), 3
+# rounds: pack 0.13 s wall, 1136x1138 (1,292,768 pixels); OptimalPacker 309 s,
+# 1143x1145 (1,308,735); MaxRectsBin 2.28 s, 1434x1602 (2,297,268). pack-rot 0.20 s,
+# 1136x1142; MaxRectsBin with turns 2.71 s, 2011x1186. tiles 0.18 s, 300 tiles.
 #
 # usage: bash bench/cut_pack.sh [ROUNDS] KELMOSA_CUT
 set -euo pipefail
@@ -77,7 +81,9 @@ png(folder + "/sheet.png", width, height, [bytes(r) for r in sheet])
 
 tiles = []
 for t in range(300):
-    tiles.append([bytes(1 + (t * 31 + x * 7 + y * y * 13 + x * y) % 250 for x in range(16)) for y in range(16)])
+    tile = [bytearray(1 + (t * 31 + x * 7 + y * y * 13 + x * y) % 250 for x in range(16)) for y in range(16)]
+    tile[0][0], tile[0][1] = 1 + t % 250, 1 + t // 250  # no two alike
+    tiles.append([bytes(row) for row in tile])
 cells = [(rnd.randrange(300), rnd.randrange(4)) for _ in range(256 * 256)]
 rows = []
 for r in range(256):
@@ -146,7 +152,7 @@ row() {
 }
 
 row "pack kelmosa-cut" 'atlas*.png' "$cutter" pack "${sprites[@]}" -o out/atlas.png --data out/atlas.json
-row "pack free-tex-packer OptimalPacker" 'ftp*.png' "$packer" --project optimal.ftpp --output out
+rounds=1 row "pack free-tex-packer OptimalPacker" 'ftp*.png' "$packer" --project optimal.ftpp --output out
 row "pack free-tex-packer MaxRectsBin" 'ftp*.png' "$packer" --project maxrects.ftpp --output out
 row "pack-rot kelmosa-cut" 'atlas*.png' "$cutter" pack "${sprites[@]}" --allow-rotation -o out/atlas.png --data out/atlas.json
 row "pack-rot free-tex-packer MaxRects" 'ftp*.png' "$packer" --project maxrects-rot.ftpp --output out
