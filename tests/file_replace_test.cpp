@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/files/file_replace.h"
+#include "support/write_forms.h"
 #include "support/refused_calls.h"
 #include "support/run_binary.h"
 
@@ -104,24 +105,6 @@ Bytes read_bytes(const std::string& name) {
 void write_bytes(const std::string& name, const Bytes& bytes) {
     std::ofstream out(name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// How a test writes: one save as the editor makes it, or a batch of derived files,
-// with or without bringing them to the disk.
-enum class Form { save, batch, durable_batch };
-const Form FORMS[] = {Form::save, Form::batch, Form::durable_batch};
-const char* form_name(Form f) { return f == Form::save ? "save" : f == Form::batch ? "batch" : "durable batch"; }
-
-// Writes the files in order; the number written whole.
-std::size_t write_in_form(Form form, const std::vector<std::pair<std::string, Bytes>>& files) {
-    if (form == Form::save) {
-        std::size_t k = 0;
-        while (k < files.size() && write_whole_file(files[k].first, files[k].second.data(), files[k].second.size())) ++k;
-        return k;
-    }
-    std::vector<WholeFile> whole;
-    for (const auto& [name, bytes] : files) whole.push_back({name, bytes.data(), bytes.size()});
-    return write_whole_files(whole, form == Form::durable_batch);
 }
 
 // A disk of 16 pages, filled as each case says. What does not fit fails, and the

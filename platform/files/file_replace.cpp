@@ -20,7 +20,6 @@
 namespace {
 constexpr mode_t PERMISSION_BITS = 07777;
 constexpr int NAME_TRIES = 16;
-constexpr std::size_t LONGEST_NAME = 255;  // bytes, as every Linux file system takes
 
 bool no_room(int error) { return error == ENOSPC || error == EDQUOT; }
 
@@ -33,12 +32,7 @@ void close_quietly(int& fd) {
     fd = -1;
 }
 
-const char TEMPORARY_MARK[] = ".kelmosa-";
-constexpr std::size_t NOISE_LENGTH = 6;
-const char NOISE_ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-
-// Not secret, only unlikely to clash: the O_EXCL and link retries handle a clash. One
-// seed a process, so that a name costs no system call.
+// One seed a process, so that a name costs no system call.
 std::string noise() {
     static std::uint64_t state = [] {
         std::uint64_t seed = 0;
@@ -47,27 +41,7 @@ std::string noise() {
         }
         return seed | 1;
     }();
-    state ^= state >> 12;  // xorshift64*
-    state ^= state << 25;
-    state ^= state >> 27;
-    std::uint64_t bits = state * 0x2545F4914F6CDD1Du;
-    std::string out;
-    for (std::size_t i = 0; i < NOISE_LENGTH; ++i, bits /= sizeof NOISE_ALPHABET - 1) {
-        out += NOISE_ALPHABET[bits % (sizeof NOISE_ALPHABET - 1)];
-    }
-    return out;
-}
-
-// The stem a temporary name of this entry has, or "" when it is not one.
-std::string stem_of_temporary(const char* entry) {
-    const std::size_t length = std::strlen(entry);
-    const std::size_t mark = sizeof TEMPORARY_MARK - 1;
-    if (entry[0] != '.' || length < 1 + mark + NOISE_LENGTH) return {};
-    if (std::strncmp(entry + length - NOISE_LENGTH - mark, TEMPORARY_MARK, mark) != 0) return {};
-    for (std::size_t i = length - NOISE_LENGTH; i < length; ++i) {
-        if (std::strchr(NOISE_ALPHABET, entry[i]) == nullptr) return {};
-    }
-    return std::string(entry, length - NOISE_LENGTH);
+    return temporary_noise(state);
 }
 
 bool write_all(int fd, const void* bytes, std::size_t count, off_t at_offset = -1) {
@@ -470,19 +444,6 @@ FolderFor folder_scanned_once() {
 }
 }  // namespace
 
-std::string temporary_stem(const std::string& base) {
-    const std::size_t mark = sizeof TEMPORARY_MARK - 1;
-    if (1 + base.size() + mark + NOISE_LENGTH <= LONGEST_NAME) return "." + base + TEMPORARY_MARK;
-    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (const char c : base) hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211u;
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    // ".", the kept start, "~", the hash, the mark and the noise
-    std::size_t keep = LONGEST_NAME - 1 - 1 - 16 - mark - NOISE_LENGTH;
-    while (keep > 0 && (static_cast<std::uint8_t>(base[keep]) & 0xC0) == 0x80) --keep;  // whole UTF-8 characters
-    return "." + base.substr(0, keep) + "~" + hex + TEMPORARY_MARK;
-}
-
 bool replace_begin(const std::string& name, FileReplacement& out) { return begin(name, folder_scanned_once(), out); }
 
 void replace_abandon(FileReplacement& r) {
@@ -511,11 +472,6 @@ bool replace_finish(FileReplacement& r, const void* bytes, std::size_t count) {
     }
     replace_abandon(r);
     return ok;
-}
-
-bool write_whole_file(const std::string& name, const void* bytes, std::size_t count) {
-    FileReplacement r;
-    return replace_begin(name, r) && replace_finish(r, bytes, count);
 }
 
 FileBatch::FileBatch(bool durable) : durable_(durable) {}
@@ -619,12 +575,4 @@ std::size_t FileBatch::finish() {
     }
     errno = error;
     return failed;
-}
-
-std::size_t write_whole_files(const std::vector<WholeFile>& files, bool durable) {
-    FileBatch batch(durable);
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!batch.write(files[k].name, files[k].bytes, files[k].count)) return k;
-    }
-    return batch.finish();
 }

@@ -6,18 +6,19 @@
 // A save never goes in place for lack of room: without room it fails.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/files/temporary_names.h"
+
 // The owner and group a new file in a folder is given.
 struct NewOwner {
     bool known = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
+    std::uint32_t uid = 0;  // uid_t and gid_t, which are 32 bits on Linux
+    std::uint32_t gid = 0;
 };
 
 struct FileReplacement {
@@ -33,7 +34,7 @@ struct FileReplacement {
     bool in_place = false;     // written through the name itself
     bool regular = false;      // in place: a regular file, reserved, cut to length
     bool created = false;      // in place: the open made the file, so a failure removes it
-    off_t old_size = 0;        // in place: the file's length before
+    std::int64_t old_size = 0;  // in place: the file's length before
 };
 
 // Opens `name` for a new whole file. False, with errno saying why, when the name is
@@ -110,8 +111,3 @@ struct WholeFile {
 // errno saying why: the files before it are whole under their names, and it and
 // those after it are as they were.
 std::size_t write_whole_files(const std::vector<WholeFile>& files, bool durable = true);
-
-// The temporary names a replacement of `base` uses in its folder start with this:
-// ".dog1.spr.kelmosa-" for dog1.spr, shortened with a hash where a name would pass
-// 255 bytes. Six letters or digits follow.
-std::string temporary_stem(const std::string& base);
