@@ -334,6 +334,23 @@ TEST(PackFrom, TakesTheTransparentIndexOfItsRun) {
     }
 }
 
+TEST(PackData, TagsPivotsAndDurationsAsForASheet) {
+    ScratchDir dir;
+    const Bytes rgb = palette_of(2);
+    const Bytes px(6, 3);
+    dir.write("a.png", indexed_png(2, 3, px.data(), rgb.data()));
+    dir.write("b.png", indexed_png(3, 2, px.data(), rgb.data()));
+    const RunResult r = run_cutter(dir, {"pack", "a.png", "b.png", "--tags", "walk:2:pingpong", "--pivot", "1px,1px",
+                                         "--duration", "80", "-o", "o.png", "--data", "-", "--data-format",
+                                         "aseprite-hash"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : {std::string("{\"name\": \"walk\", \"from\": 0, \"to\": 1, \"direction\": \"pingpong\"}"),
+                                     std::string("\"pivot\": {\"x\": 0.5, \"y\": 0.3333333333333333}"),
+                                     std::string("\"duration\": 80\n"), std::string("\"image\": \"o.png\"")}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
+    }
+}
+
 // ---- palettes: one for all, or mapped by exact colour ----
 
 TEST(PackPalette, AForeignPaletteIsMappedByExactColour) {
@@ -445,6 +462,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "big.png: 20x3 with its extrusion does not fit a page of 16x16; --max-size raises it"},
         ErrorCase{"too_large_with_extrusion", {"a.png", "--extrude", "1", "--max-size", "5x8", "-o", "o.png"},
                   "a.png: 4x4 with its extrusion does not fit a page of 5x8; --max-size raises it"},
+        ErrorCase{"tags_on_pages",
+                  {"a.png", "b.png", "--max-size", "6x6", "-o", "o_{page}.png", "--data", "d_{page}.json", "--tags", "x:1"},
+                  "--tags: tags take the frames of one page only"},
+        ErrorCase{"tags_past_the_frames", {"a.png", "b.png", "-o", "o.png", "--data", "d.json", "--tags", "x:3"},
+                  "--tags: \"x:3\" runs past the last of the 2 frames", 2},
         ErrorCase{"given_twice", {"a.png", "a.png", "-o", "o.png"}, "a.png: given twice; each sprite's name is its frame's"},
         ErrorCase{"empty_sprite", {"empty.spr", "a.png", "-o", "o.png"}, "empty.spr: an empty sprite has no pixels to pack"},
         ErrorCase{"missing_sprite", {"a.png", "gone.png", "-o", "o.png"}, "gone.png: no such file"},
