@@ -20,7 +20,7 @@ public:
 
     const JsonValue& object(const JsonValue* v, const std::string& key) const {
         if (v == nullptr) fail("has no \"" + key + "\"");
-        if (v->kind != Kind::object) fail("\"" + key + "\" is not an object");
+        if (v->kind() != Kind::object) fail("\"" + key + "\" is not an object");
         return *v;
     }
 
@@ -33,10 +33,10 @@ public:
         const JsonValue* v = in.find(key);
         const std::string name = field(path, key);
         if (v == nullptr) fail("has no \"" + name + "\"");
-        if (v->kind != Kind::number) fail("\"" + name + "\" is not a number");
-        if (v->number != std::floor(v->number)) fail("\"" + name + "\" is not a whole number of pixels");
-        if (v->number < -32768 || v->number > 32767) fail("\"" + name + "\" is past 16 bits");
-        return static_cast<int>(v->number);
+        if (v->kind() != Kind::number) fail("\"" + name + "\" is not a number");
+        if (v->number() != std::floor(v->number())) fail("\"" + name + "\" is not a whole number of pixels");
+        if (v->number() < -32768 || v->number() > 32767) fail("\"" + name + "\" is past 16 bits");
+        return static_cast<int>(v->number());
     }
 
     int at_least(const JsonValue& in, const std::string& path, const std::string& key, int least) const {
@@ -48,8 +48,8 @@ public:
     bool flag(const JsonValue& in, const std::string& key) const {
         const JsonValue* v = in.find(key);
         if (v == nullptr) return false;
-        if (v->kind != Kind::boolean) fail("\"" + key + "\" is not true or false");
-        return v->boolean;
+        if (v->kind() != Kind::boolean) fail("\"" + key + "\" is not true or false");
+        return v->boolean();
     }
 
     std::optional<Pivot> pivot(const JsonValue& in) const {
@@ -59,8 +59,8 @@ public:
         Pivot p;
         for (const auto& [key, into] : {std::pair{"x", &p.x}, std::pair{"y", &p.y}}) {
             const JsonValue* n = v->find(key);
-            if (n == nullptr || n->kind != Kind::number) fail(std::string("\"pivot.") + key + "\" is not a number");
-            *into = n->number;
+            if (n == nullptr || n->kind() != Kind::number) fail(std::string("\"pivot.") + key + "\" is not a number");
+            *into = n->number();
         }
         return p;
     }
@@ -74,7 +74,7 @@ std::string frame_where(const std::string& name) { return "frame " + json_string
 
 FrameIn frame_in(const std::string& file, const std::string& name, const JsonValue& v) {
     const Fields f(file, frame_where(name));
-    if (v.kind != Kind::object) f.fail("is not an object");
+    if (v.kind() != Kind::object) f.fail("is not an object");
     FrameIn out;
     out.name = name;
     const JsonValue& box = f.object(v.find("frame"), "frame");
@@ -112,17 +112,17 @@ FrameIn frame_in(const std::string& file, const std::string& name, const JsonVal
 std::vector<SliceIn> slices_in(const std::string& file, const JsonValue* list, const std::vector<FrameIn>& frames) {
     std::vector<SliceIn> out;
     if (list == nullptr) return out;
-    if (list->kind != Kind::array) Fields(file, "meta").fail("\"slices\" is not an array");
-    for (const JsonValue& s : list->items) {
-        const JsonValue* name = s.kind == Kind::object ? s.find("name") : nullptr;
-        if (name == nullptr || name->kind != Kind::string) Fields(file, "meta.slices").fail("a slice without a name");
+    if (list->kind() != Kind::array) Fields(file, "meta").fail("\"slices\" is not an array");
+    for (const JsonValue& s : list->items()) {
+        const JsonValue* name = s.kind() == Kind::object ? s.find("name") : nullptr;
+        if (name == nullptr || name->kind() != Kind::string) Fields(file, "meta.slices").fail("a slice without a name");
         SliceIn slice;
-        slice.name = name->text;
+        slice.name = name->text();
         const Fields f(file, "slice " + json_string(slice.name));
         const JsonValue* keys = s.find("keys");
-        if (keys == nullptr || keys->kind != Kind::array || keys->items.empty()) f.fail("has no \"keys\"");
-        for (const JsonValue& k : keys->items) {
-            if (k.kind != Kind::object) f.fail("a key that is not an object");
+        if (keys == nullptr || keys->kind() != Kind::array || keys->items().empty()) f.fail("has no \"keys\"");
+        for (const JsonValue& k : keys->items()) {
+            if (k.kind() != Kind::object) f.fail("a key that is not an object");
             SliceKeyIn key;
             key.frame = f.at_least(k, "", "frame", 0);
             if (key.frame >= static_cast<int>(frames.size())) {
@@ -150,17 +150,17 @@ std::vector<SliceIn> slices_in(const std::string& file, const JsonValue* list, c
 // The cutter's own list: {"source", "sprites": [{"name", "x", "y", "w", "h"}]}.
 AtlasIn own_list_in(const std::string& file, const JsonValue& root) {
     AtlasIn out;
-    if (const JsonValue* source = root.find("source"); source != nullptr && source->kind == Kind::string) {
-        out.image = source->text;
+    if (const JsonValue* source = root.find("source"); source != nullptr && source->kind() == Kind::string) {
+        out.image = source->text();
     }
     const JsonValue* sprites = root.find("sprites");
-    if (sprites->kind != Kind::array) Fields(file, "").fail("\"sprites\" is not an array");
-    for (const JsonValue& s : sprites->items) {
-        const JsonValue* name = s.kind == Kind::object ? s.find("name") : nullptr;
-        if (name == nullptr || name->kind != Kind::string) Fields(file, "").fail("a sprite without a name");
-        const Fields f(file, "sprite " + json_string(name->text));
+    if (sprites->kind() != Kind::array) Fields(file, "").fail("\"sprites\" is not an array");
+    for (const JsonValue& s : sprites->items()) {
+        const JsonValue* name = s.kind() == Kind::object ? s.find("name") : nullptr;
+        if (name == nullptr || name->kind() != Kind::string) Fields(file, "").fail("a sprite without a name");
+        const Fields f(file, "sprite " + json_string(name->text()));
         FrameIn frame;
-        frame.name = name->text;
+        frame.name = name->text();
         frame.x = f.at_least(s, "", "x", 0);
         frame.y = f.at_least(s, "", "y", 0);
         frame.w = frame.source_w = f.at_least(s, "", "w", 0);
@@ -186,21 +186,21 @@ AtlasIn read_atlas(const std::string& file, const Bytes& bytes) {
                                 ": not JSON: " + e.reason);
     }
     const Fields top(file, "");
-    if (root.kind != Kind::object) top.fail("is not a JSON object");
+    if (root.kind() != Kind::object) top.fail("is not a JSON object");
     const JsonValue* frames = root.find("frames");
     if (frames == nullptr && root.find("sprites") != nullptr) return own_list_in(file, root);
     if (frames == nullptr) top.fail("has no \"frames\" (TexturePacker or Aseprite data) nor \"sprites\"");
     AtlasIn out;
-    if (frames->kind == Kind::object) {
-        for (const auto& [name, v] : frames->members) out.frames.push_back(frame_in(file, name, v));
-    } else if (frames->kind == Kind::array) {
-        for (std::size_t k = 0; k < frames->items.size(); ++k) {
-            const JsonValue& v = frames->items[k];
-            const JsonValue* name = v.kind == Kind::object ? v.find("filename") : nullptr;
-            if (name == nullptr || name->kind != Kind::string) {
+    if (frames->kind() == Kind::object) {
+        for (const auto& [name, v] : frames->members()) out.frames.push_back(frame_in(file, name, v));
+    } else if (frames->kind() == Kind::array) {
+        for (std::size_t k = 0; k < frames->items().size(); ++k) {
+            const JsonValue& v = frames->items()[k];
+            const JsonValue* name = v.kind() == Kind::object ? v.find("filename") : nullptr;
+            if (name == nullptr || name->kind() != Kind::string) {
                 top.fail("frame " + std::to_string(k) + " has no \"filename\"");
             }
-            out.frames.push_back(frame_in(file, name->text, v));
+            out.frames.push_back(frame_in(file, name->text(), v));
         }
     } else {
         top.fail("\"frames\" is neither an object nor an array");
@@ -209,8 +209,8 @@ AtlasIn read_atlas(const std::string& file, const Bytes& bytes) {
         const Fields f(file, "meta");
         f.object(meta, "meta");
         if (const JsonValue* image = meta->find("image")) {
-            if (image->kind != Kind::string) f.fail("\"image\" is not a string");
-            out.image = image->text;
+            if (image->kind() != Kind::string) f.fail("\"image\" is not a string");
+            out.image = image->text();
         }
         if (const JsonValue* size = meta->find("size")) {
             f.object(size, "size");

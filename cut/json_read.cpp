@@ -7,9 +7,46 @@
 
 #include "cut/json_text.h"
 
+namespace {
+const std::string NO_TEXT;
+const JsonValue::Items NO_ITEMS;
+const JsonValue::Members NO_MEMBERS;
+}  // namespace
+
+JsonValue::JsonValue(bool b) : value_(b) {}
+JsonValue::JsonValue(double n) : value_(n) {}
+JsonValue::JsonValue(std::string s) : value_(std::move(s)) {}
+JsonValue::JsonValue(Items items) : value_(std::move(items)) {}
+JsonValue::JsonValue(Members members) : value_(std::move(members)) {}
+
+bool JsonValue::boolean() const {
+    const bool* b = std::get_if<bool>(&value_);
+    return b != nullptr && *b;
+}
+
+double JsonValue::number() const {
+    const double* n = std::get_if<double>(&value_);
+    return n != nullptr ? *n : 0;
+}
+
+const std::string& JsonValue::text() const {
+    const std::string* t = std::get_if<std::string>(&value_);
+    return t != nullptr ? *t : NO_TEXT;
+}
+
+const JsonValue::Items& JsonValue::items() const {
+    const Items* i = std::get_if<Items>(&value_);
+    return i != nullptr ? *i : NO_ITEMS;
+}
+
+const JsonValue::Members& JsonValue::members() const {
+    const Members* m = std::get_if<Members>(&value_);
+    return m != nullptr ? *m : NO_MEMBERS;
+}
+
 const JsonValue* JsonValue::find(std::string_view key) const {
-    for (const auto& [name, value] : members) {
-        if (name == key) return &value;
+    for (const JsonMember& m : members()) {
+        if (m.key == key) return &m.value;
     }
     return nullptr;
 }
@@ -65,45 +102,35 @@ private:
 
     JsonValue value(int depth) {
         if (!more()) fail("expected a value, not the end of the file");
-        JsonValue v;
         switch (peek()) {
             case '{':
-                object(v, depth + 1);
-                break;
+                return object(depth + 1);
             case '[':
-                array(v, depth + 1);
-                break;
+                return array(depth + 1);
             case '"':
-                v.kind = JsonValue::Kind::string;
-                v.text = string();
-                break;
+                return JsonValue(string());
             case 't':
                 word("true");
-                v.kind = JsonValue::Kind::boolean;
-                v.boolean = true;
-                break;
+                return JsonValue(true);
             case 'f':
                 word("false");
-                v.kind = JsonValue::Kind::boolean;
-                break;
+                return JsonValue(false);
             case 'n':
                 word("null");
-                break;
+                return JsonValue();
             default:
-                v.kind = JsonValue::Kind::number;
-                v.number = number();
+                return JsonValue(number());
         }
-        return v;
     }
 
-    void object(JsonValue& v, int depth) {
+    JsonValue object(int depth) {
         if (depth > JSON_DEEPEST) fail("nested deeper than " + std::to_string(JSON_DEEPEST) + " levels");
-        v.kind = JsonValue::Kind::object;
         ++at_;
         skip_space();
+        JsonValue::Members members;
         if (peek() == '}') {
             ++at_;
-            return;
+            return JsonValue(std::move(members));
         }
         std::unordered_set<std::string> keys;
         while (true) {
@@ -119,36 +146,38 @@ private:
             expect(':', "':' after a key");
             skip_space();
             JsonValue member = value(depth);
-            v.members.push_back({std::move(key), std::move(member)});
+            members.push_back({std::move(key), std::move(member)});
             skip_space();
             if (peek() == ',') {
                 ++at_;
                 continue;
             }
             expect('}', "',' or '}' in an object");
-            return;
+            members.shrink_to_fit();
+            return JsonValue(std::move(members));
         }
     }
 
-    void array(JsonValue& v, int depth) {
+    JsonValue array(int depth) {
         if (depth > JSON_DEEPEST) fail("nested deeper than " + std::to_string(JSON_DEEPEST) + " levels");
-        v.kind = JsonValue::Kind::array;
         ++at_;
         skip_space();
+        JsonValue::Items items;
         if (peek() == ']') {
             ++at_;
-            return;
+            return JsonValue(std::move(items));
         }
         while (true) {
             skip_space();
-            v.items.push_back(value(depth));
+            items.push_back(value(depth));
             skip_space();
             if (peek() == ',') {
                 ++at_;
                 continue;
             }
             expect(']', "',' or ']' in an array");
-            return;
+            items.shrink_to_fit();
+            return JsonValue(std::move(items));
         }
     }
 

@@ -6,21 +6,37 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 struct JsonMember;
 
-struct JsonValue {
+// A value held in the least room: a file of 65,536 frames makes some 1.5 million.
+class JsonValue {
+public:
     enum class Kind { null, boolean, number, string, array, object };
-    Kind kind = Kind::null;
-    bool boolean = false;
-    double number = 0;
-    std::string text;  // a string's, as UTF-8
-    std::vector<JsonValue> items;
-    std::vector<JsonMember> members;  // in the file's order
+    using Items = std::vector<JsonValue>;
+    using Members = std::vector<JsonMember>;  // in the file's order
 
+    JsonValue() = default;
+    explicit JsonValue(bool b);
+    explicit JsonValue(double n);
+    explicit JsonValue(std::string s);
+    explicit JsonValue(Items items);
+    explicit JsonValue(Members members);
+
+    Kind kind() const { return static_cast<Kind>(value_.index()); }
+    // Each is its kind's value, or nothing (false, 0, "", none) for another kind.
+    bool boolean() const;
+    double number() const;
+    const std::string& text() const;
+    const Items& items() const;
+    const Members& members() const;
     // The member of an object, or nullptr.
     const JsonValue* find(std::string_view key) const;
+
+private:
+    std::variant<std::monostate, bool, double, std::string, Items, Members> value_;
 };
 
 struct JsonMember {

@@ -12,23 +12,23 @@
 
 namespace {
 std::string written(const JsonValue& v) {
-    switch (v.kind) {
+    switch (v.kind()) {
         case JsonValue::Kind::null: return "null";
-        case JsonValue::Kind::boolean: return v.boolean ? "true" : "false";
+        case JsonValue::Kind::boolean: return v.boolean() ? "true" : "false";
         case JsonValue::Kind::number: {
             char text[40];
-            std::snprintf(text, sizeof text, "%.17g", v.number);
+            std::snprintf(text, sizeof text, "%.17g", v.number());
             return text;
         }
-        case JsonValue::Kind::string: return json_string(v.text);
+        case JsonValue::Kind::string: return json_string(v.text());
         case JsonValue::Kind::array: {
             std::string out = "[";
-            for (const JsonValue& item : v.items) out += (out.size() > 1 ? "," : "") + written(item);
+            for (const JsonValue& item : v.items()) out += (out.size() > 1 ? "," : "") + written(item);
             return out + "]";
         }
         case JsonValue::Kind::object: {
             std::string out = "{";
-            for (const auto& [key, item] : v.members) out += (out.size() > 1 ? "," : "") + json_string(key) + ":" + written(item);
+            for (const auto& [key, item] : v.members()) out += (out.size() > 1 ? "," : "") + json_string(key) + ":" + written(item);
             return out + "}";
         }
     }
@@ -36,13 +36,13 @@ std::string written(const JsonValue& v) {
 }
 
 bool same(const JsonValue& a, const JsonValue& b) {
-    if (a.kind != b.kind || a.boolean != b.boolean || a.number != b.number || a.text != b.text) return false;
-    if (a.items.size() != b.items.size() || a.members.size() != b.members.size()) return false;
-    for (std::size_t k = 0; k < a.items.size(); ++k) {
-        if (!same(a.items[k], b.items[k])) return false;
+    if (a.kind() != b.kind() || a.boolean() != b.boolean() || a.number() != b.number() || a.text() != b.text()) return false;
+    if (a.items().size() != b.items().size() || a.members().size() != b.members().size()) return false;
+    for (std::size_t k = 0; k < a.items().size(); ++k) {
+        if (!same(a.items()[k], b.items()[k])) return false;
     }
-    for (std::size_t k = 0; k < a.members.size(); ++k) {
-        if (a.members[k].key != b.members[k].key || !same(a.members[k].value, b.members[k].value)) return false;
+    for (std::size_t k = 0; k < a.members().size(); ++k) {
+        if (a.members()[k].key != b.members()[k].key || !same(a.members()[k].value, b.members()[k].value)) return false;
     }
     return true;
 }
