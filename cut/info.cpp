@@ -58,6 +58,13 @@ struct Fields {
     }
 };
 
+// What a reader had to guess, one after another.
+std::string guesses_of(const PictureFacts& facts) {
+    std::string text;
+    for (const std::string& g : facts.guesses) text += (text.empty() ? "" : "; ") + g;
+    return text;
+}
+
 const char* png_type_name(int type) {
     switch (type) {
     case 0: return "grey";
@@ -106,6 +113,19 @@ void info_command(CutRun& run, const InfoOptions& o) {
         f.number("palette_entries", p.palette_entries);
         f.number("transparent_entries", p.transparent_entries);
         readable = p.colour_type == 3 || (p.colour_type == 0 && p.bit_depth <= 8) || !o.source.palette.empty();
+        if (readable) {
+            Palette palette;
+            ReadOptions options;
+            if (!o.source.palette.empty()) {
+                palette = read_palette_file(run, o.source.palette);
+                options.palette = &palette;
+            }
+            PictureFacts facts;
+            coded = read_coded(o.source.path, file, PictureFormat::png, options, &facts);
+            f.number("frames", 1);
+            f.text("guessed", guesses_of(facts));
+            readable = false;
+        }
     } else if (const auto format = coded_format(kind)) {
         ReadOptions options;
         options.frame_index = o.source.frame_index;
@@ -117,9 +137,7 @@ void info_command(CutRun& run, const InfoOptions& o) {
         f.number("bits", facts.bits_per_pixel);
         f.number("frames", facts.frames);
         f.number("palette_entries", facts.palette_entries);
-        std::string guessed;
-        for (const std::string& g : facts.guesses) guessed += (guessed.empty() ? "" : "; ") + g;
-        f.text("guessed", guessed);
+        f.text("guessed", guesses_of(facts));
         readable = false;
     } else {
         const SpriteSize size = read_sprite_size(file.data());

@@ -136,7 +136,8 @@ TEST(CutPictures, InfoNamesTheFormatAndWhatItsReaderGuessed) {
         {"hand.pbm", "p.lbm", {"kind: PBM", "variant: IFF PBM, ByteRun1", "bits: 8"}},
         {"pillow-type9.tga", "t.tga", {"kind: TGA", "variant: TGA type 9, run-length, bottom-up", "frames: 1"}},
         {"netpbm-grey4.png", "g.png",
-         {"kind: PNG", "colour_type: grey", "bits: 4", "indices_count: 16"}},
+         {"kind: PNG", "colour_type: grey", "bits: 4", "frames: 1",
+          "guessed: grey levels 0-15 taken as indices, a grey ramp as the palette", "indices_count: 16"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.as);

@@ -62,6 +62,10 @@ const Fixture FIXTURES_READ[] = {
     {"pillow-anim.gif", PictureFormat::gif, 0, true, "pillow-anim.gif.all"},
     {"imagemagick-anim.gif", PictureFormat::gif, 1, false, "imagemagick-anim.gif.1"},
     {"imagemagick-anim.gif", PictureFormat::gif, 0, true, "imagemagick-anim.gif.all"},
+    // frames cleared to the background, then put back as they were
+    {"pillow-dispose.gif", PictureFormat::gif, 1, false, "pillow-dispose.gif.1"},
+    {"pillow-dispose.gif", PictureFormat::gif, 2, false, "pillow-dispose.gif.2"},
+    {"pillow-dispose.gif", PictureFormat::gif, 3, false, "pillow-dispose.gif.3"},
     {"pillow-8bit.bmp", PictureFormat::bmp},
     {"pillow-1bit.bmp", PictureFormat::bmp},
     {"netpbm-8bit.bmp", PictureFormat::bmp},
@@ -246,6 +250,123 @@ TEST(PictureRead, HeadersClaimingMoreThanTheirBytesAreRefused) {
             EXPECT_EQ(std::string(e.what()), "its header claims 16383x16383 pixels, more than the 4096 a side this reads");
         }
     }
+}
+
+// Files built here for what no fixture's encoder writes: each read, or refused,
+// as the readers promise.
+Bytes tga(int type, int map_first, int map_length, int map_bits, const Bytes& map, const Bytes& pixels, int w, int h,
+          int descriptor = 0x20) {
+    Bytes f{0, static_cast<std::uint8_t>(map_length > 0 ? 1 : 0), static_cast<std::uint8_t>(type),
+            static_cast<std::uint8_t>(map_first), 0, static_cast<std::uint8_t>(map_length), 0,
+            static_cast<std::uint8_t>(map_bits), 0, 0, 0, 0, static_cast<std::uint8_t>(w), 0,
+            static_cast<std::uint8_t>(h), 0, 8, static_cast<std::uint8_t>(descriptor)};
+    f.insert(f.end(), map.begin(), map.end());
+    f.insert(f.end(), pixels.begin(), pixels.end());
+    return f;
+}
+
+// A FORM of one ILBM: BMHD of `planes`, then CAMG, CMAP and an uncompressed BODY.
+Bytes ilbm(int w, int h, int planes, std::uint32_t camg, const Bytes& cmap, const Bytes& body) {
+    Bytes chunks;
+    const auto chunk = [&](const char* id, const Bytes& data) {
+        chunks.insert(chunks.end(), id, id + 4);
+        for (int shift : {24, 16, 8, 0}) chunks.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+        chunks.insert(chunks.end(), data.begin(), data.end());
+        if (data.size() % 2 != 0) chunks.push_back(0);
+    };
+    Bytes bmhd(20, 0);
+    bmhd[1] = static_cast<std::uint8_t>(w), bmhd[3] = static_cast<std::uint8_t>(h), bmhd[8] = static_cast<std::uint8_t>(planes);
+    chunk("BMHD", bmhd);
+    chunk("CAMG", {static_cast<std::uint8_t>(camg >> 24), static_cast<std::uint8_t>(camg >> 16),
+                   static_cast<std::uint8_t>(camg >> 8), static_cast<std::uint8_t>(camg)});
+    chunk("CMAP", cmap);
+    chunk("BODY", body);
+    Bytes f{'F', 'O', 'R', 'M', 0, 0, 0, 0, 'I', 'L', 'B', 'M'};
+    f[7] = static_cast<std::uint8_t>(chunks.size() + 4);
+    f.insert(f.end(), chunks.begin(), chunks.end());
+    return f;
+}
+
+TEST(PictureRead, WhatNoFixtureWritesIsReadAsPromised) {
+    // a grey TGA, top-down: its levels are its indices
+    {
+        PictureFacts facts;
+        const Bytes f = tga(3, 0, 0, 0, {}, {0, 7, 200, 255}, 2, 2);
+        const IndexedPicture p = read_indexed_picture(PictureFormat::tga, f.data(), f.size(), {}, &facts);
+        EXPECT_EQ(p.pixels, (Bytes{0, 7, 200, 255}));
+        EXPECT_EQ(p.palette.entries, 256);
+        EXPECT_EQ(p.palette.rgb[200 * 3 + 1], 200);
+        ASSERT_FALSE(facts.guesses.empty());
+    }
+    // a 16-bit colour map from entry 2: 5 bits a channel widened, entries 0 and 1 black
+    {
+        PictureFacts facts;
+        const Bytes f = tga(1, 2, 2, 16, {0x1F, 0x7C, 0xE0, 0x03}, {2, 3, 3, 2}, 2, 2, 0x00);
+        const IndexedPicture p = read_indexed_picture(PictureFormat::tga, f.data(), f.size(), {}, &facts);
+        EXPECT_EQ(p.pixels, (Bytes{3, 2, 2, 3}));  // bottom-up
+        EXPECT_EQ(p.palette.entries, 4);
+        EXPECT_EQ(Bytes(p.palette.rgb.begin(), p.palette.rgb.begin() + 12), (Bytes{0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0}));
+        EXPECT_EQ(facts.guesses.size(), 2u);
+    }
+    // extra half-brite: 6 planes, 32 colours given, 32 more made at half
+    {
+        Bytes cmap(96);
+        for (std::size_t i = 0; i < cmap.size(); ++i) cmap[i] = static_cast<std::uint8_t>(200 - i);
+        Bytes body(2 * 6, 0);
+        body[5 * 2] = 0x80;  // the first pixel's plane 5: index 32
+        const Bytes f = ilbm(1, 1, 6, 0x80, cmap, body);
+        const IndexedPicture p = read_indexed_picture(PictureFormat::ilbm, f.data(), f.size());
+        EXPECT_EQ(p.pixels, Bytes{32});
+        EXPECT_EQ(p.palette.entries, 64);
+        EXPECT_EQ(p.palette.rgb[32 * 3], 100);
+    }
+    // a BMP whose header counts more colours than its bits hold
+    {
+        PictureFacts facts;
+        Bytes f = file_bytes(FIXTURES + "netpbm-4bit.bmp");
+        f[46] = 0x2C, f[47] = 0x01;  // 300
+        const IndexedPicture p = read_indexed_picture(PictureFormat::bmp, f.data(), f.size(), {}, &facts);
+        EXPECT_EQ(p.palette.entries, 16);
+        ASSERT_FALSE(facts.guesses.empty());
+        EXPECT_EQ(facts.guesses.front(), "its header counts 300 colours for 4 bits: 16 taken");
+    }
+}
+
+TEST(PictureRead, WhatNoOnePaletteHoldsIsRefused) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        PictureFormat format;
+        int frame;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"HAM", ilbm(1, 1, 6, 0x800, Bytes(48), Bytes(12)), PictureFormat::ilbm, 0,
+         "a HAM picture holds colours, not indices"},
+        {"frames of two colour tables", file_bytes(FIXTURES + "pillow-local-tables.gif"), PictureFormat::gif, 1,
+         "frame 1 has a colour table of its own; frames drawn over each other must share one palette"},
+        {"true-colour TGA", tga(2, 0, 0, 0, {}, Bytes(12), 2, 2), PictureFormat::tga, 0,
+         "TGA type 2; only colour-mapped (types 1 and 9) and grey (3 and 11) TGAs are read"},
+        {"24-bit BMP", [] {
+             Bytes f = file_bytes(FIXTURES + "netpbm-8bit.bmp");
+             f[28] = 24;
+             return f;
+         }(),
+         PictureFormat::bmp, 0, "24 bits a pixel; only 1, 4 and 8-bit BMPs are read"},
+    };
+    for (const Case& c : cases) {
+        PictureReadOptions options;
+        options.frame = c.frame;
+        try {
+            read_indexed_picture(c.format, c.file.data(), c.file.size(), options);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const PictureError& e) {
+            EXPECT_STREQ(e.what(), c.why) << c.name;
+        }
+    }
+    // the first frame alone has one table
+    const Bytes gif = file_bytes(FIXTURES + "pillow-local-tables.gif");
+    EXPECT_EQ(read_indexed_picture(PictureFormat::gif, gif.data(), gif.size()).pixels, (Bytes{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
 }
 
 TEST(PictureRead, AFramePastAGifsLastIsAnError) {

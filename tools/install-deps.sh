@@ -18,6 +18,8 @@ package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 ci=(libbenchmark-dev libxtst-dev libdeflate-dev python3-pil python3-numpy python3-scipy clang libclang-rt-dev strace)
 # the browser build (tools/web.sh), and the browser its page is tested in
 web=(cmake ninja-build python3 emscripten nodejs chromium)
+# the encoders whose pictures are the readers' fixtures; only their script needs them
+fixtures=(imagemagick netpbm python3-pil)
 # the benchmark scripts' timer, generators and the node that runs free-tex-packer-cli
 bench=(time python3 nodejs)
 

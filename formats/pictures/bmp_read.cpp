@@ -18,8 +18,6 @@ bool known_header(std::uint32_t size) {
     return size == CORE_HEADER || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
 }
 
-std::string at(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
-
 // Run-length data into rows of `width`, in the file's order of rows (from the
 // bottom unless top-down); pixels a run never reaches stay 0.
 class RunDecoder {
@@ -186,8 +184,7 @@ IndexedPicture read_bmp(const std::uint8_t* data, std::size_t size, const Pictur
         for (int x = 0; x < p.width; ++x) {
             const int index = p.pixels[std::size_t(y) * p.width + x];
             if (index >= p.palette.entries) {
-                throw PictureError("the pixel at " + at(x, y) + " has index " + std::to_string(index) +
-                                   ", past its palette of " + std::to_string(p.palette.entries) + " colours");
+                throw index_past_palette(x, y, index, p.palette.entries);
             }
         }
     }

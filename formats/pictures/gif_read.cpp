@@ -22,6 +22,7 @@ struct Memory {
 int read_memory(GifFileType* gif, GifByteType* to, int length) {
     auto* m = static_cast<Memory*>(gif->UserData);
     const std::size_t n = std::min<std::size_t>(std::size_t(std::max(length, 0)), m->size - m->at);
+    if (n == 0) return 0;  // an empty file has no bytes to point at
     std::memcpy(to, m->data + m->at, n);
     m->at += n;
     return static_cast<int>(n);
@@ -181,7 +182,16 @@ IndexedPicture read_gif(const std::uint8_t* data, std::size_t size, const Pictur
             throw PictureError("frame " + std::to_string(frame) + " has a colour table of its own; frames drawn over " +
                                "each other must share one palette");
         }
-        if (control.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
+        // the frame's place on the canvas: what its disposal clears or puts back
+        const int x0 = std::min(desc.Left, width), x1 = std::min(desc.Left + desc.Width, width);
+        const int y0 = std::min(desc.Top, height), y1 = std::min(desc.Top + desc.Height, height);
+        const auto each_row = [&](auto&& take) {
+            for (int y = y0; y < y1; ++y) take(canvas.data() + std::size_t(y) * width + x0, std::size_t(y - y0) * (x1 - x0));
+        };
+        if (control.DisposalMode == DISPOSE_PREVIOUS) {
+            saved.resize(std::size_t(x1 - x0) * (y1 - y0));
+            each_row([&](std::uint8_t* at, std::size_t k) { std::copy_n(at, x1 - x0, saved.data() + k); });
+        }
         const int entries = map != nullptr ? map->ColorCount : 256;
         row.resize(std::size_t(std::max(desc.Width, 0)));
         for (int k = 0; k < desc.Height; ++k) {
@@ -191,9 +201,7 @@ IndexedPicture read_gif(const std::uint8_t* data, std::size_t size, const Pictur
             for (int x = 0; x < desc.Width; ++x) {
                 const int index = row[std::size_t(x)];
                 if (index >= entries) {
-                    throw PictureError("the pixel at " + std::to_string(x) + "," + std::to_string(y) + " of frame " +
-                                       std::to_string(frame) + " has index " + std::to_string(index) +
-                                       ", past its palette of " + std::to_string(entries) + " colours");
+                    throw index_past_palette(x, y, index, entries, " of frame " + std::to_string(frame));
                 }
                 const int cx = desc.Left + x;
                 if (index == control.TransparentColor || cx >= width || cy >= height) continue;
@@ -208,13 +216,9 @@ IndexedPicture read_gif(const std::uint8_t* data, std::size_t size, const Pictur
             done = true;
         }
         if (control.DisposalMode == DISPOSE_BACKGROUND) {
-            for (int y = desc.Top; y < std::min(height, desc.Top + desc.Height); ++y) {
-                for (int x = desc.Left; x < std::min(width, desc.Left + desc.Width); ++x) {
-                    canvas[std::size_t(y) * width + x] = static_cast<std::uint8_t>(fill);
-                }
-            }
+            each_row([&](std::uint8_t* at, std::size_t) { std::fill_n(at, x1 - x0, static_cast<std::uint8_t>(fill)); });
         } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
-            canvas.swap(saved);
+            each_row([&](std::uint8_t* at, std::size_t k) { std::copy_n(saved.data() + k, x1 - x0, at); });
         }
         ++frame;
         control = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};

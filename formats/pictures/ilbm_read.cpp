@@ -201,9 +201,7 @@ IndexedPicture read_ilbm(const std::uint8_t* data, std::size_t size, const Pictu
         }
         for (int x = 0; x < width; ++x) {
             if (out[x] >= p.palette.entries) {
-                throw PictureError("the pixel at " + std::to_string(x) + "," + std::to_string(y) + " has index " +
-                                   std::to_string(out[x]) + ", past its palette of " +
-                                   std::to_string(p.palette.entries) + " colours");
+                throw index_past_palette(x, y, out[x], p.palette.entries);
             }
         }
     }

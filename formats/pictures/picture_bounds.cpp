@@ -23,6 +23,11 @@ void check_data_holds(std::int64_t width, std::int64_t height, std::size_t file_
     }
 }
 
+PictureError index_past_palette(int x, int y, int index, int entries, const std::string& where) {
+    return PictureError("the pixel at " + std::to_string(x) + "," + std::to_string(y) + where + " has index " +
+                        std::to_string(index) + ", past its palette of " + std::to_string(entries) + " colours");
+}
+
 void grow_pixels(std::vector<std::uint8_t>& pixels, std::size_t size, std::size_t whole) {
     if (pixels.capacity() < size) pixels.reserve(std::min(whole, std::max(size, pixels.capacity() * 2)));
     pixels.resize(size);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/pictures/indexed_picture.h"
@@ -14,6 +15,10 @@ void check_picture_limits(std::int64_t width, std::int64_t height, const Picture
 // A PictureError when `file_bytes` could not give this many pixels at
 // `most_per_byte` pixels a byte, the most the format's compression makes of one.
 void check_data_holds(std::int64_t width, std::int64_t height, std::size_t file_bytes, std::uint64_t most_per_byte);
+
+// The error for a pixel at column x, row y whose index its palette lacks; `where`
+// names more of the place, as " of frame 2".
+PictureError index_past_palette(int x, int y, int index, int entries, const std::string& where = "");
 
 // Grows `pixels` to `size` bytes, no faster than the rows decoded prove them, and
 // never past `whole`.

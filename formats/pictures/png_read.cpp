@@ -190,9 +190,7 @@ IndexedPicture read_png(const std::uint8_t* data, std::size_t size, const Pictur
             if (entries >= (1 << bits)) return;
             for (png_uint_32 x = 0; x < width; ++x) {
                 if (to[x] >= entries) {
-                    throw PictureError("the pixel at " + std::to_string(x) + "," + std::to_string(y) + " has index " +
-                                       std::to_string(to[x]) + ", past its palette of " + std::to_string(entries) +
-                                       " colours");
+                    throw index_past_palette(static_cast<int>(x), static_cast<int>(y), to[x], entries);
                 }
             }
             return;

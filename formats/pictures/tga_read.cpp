@@ -130,9 +130,7 @@ IndexedPicture read_tga(const std::uint8_t* data, std::size_t size, const Pictur
         for (int x = 0; x < width; ++x) {
             out[x] = src[mirrored ? width - 1 - x : x];
             if (out[x] >= p.palette.entries) {
-                throw PictureError("the pixel at " + std::to_string(x) + "," + std::to_string(y) + " has index " +
-                                   std::to_string(out[x]) + ", past its palette of " +
-                                   std::to_string(p.palette.entries) + " colours");
+                throw index_past_palette(x, y, out[x], p.palette.entries);
             }
         }
     }
