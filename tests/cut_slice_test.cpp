@@ -380,3 +380,28 @@ TEST(SliceKinds, FollowThePatternOrTheName) {
     }
 }
 }  // namespace
+
+namespace {
+// Another tool's atlas as pack's cut list: its frames packed again under their own
+// names, and cut back out of the new atlas as they were cut out of the old.
+TEST(SliceOfARepackedAtlas, GivesTheSameSprites) {
+    ScratchDir dir;
+    write_sheet(dir, "sheet.pcx", SHEET);
+    dir.copy_fixture("slice/texturepacker_hash.json", "old.json");
+    const RunResult packed = run_cutter(dir, {"pack", "--list", "old.json", "--trim", "-o", "new.png", "--data", "new.json"});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_FALSE(dir.exists("hero.png")) << "pack writes its atlas alone";
+    ASSERT_EQ(run_cutter(dir, {"slice", "sheet.pcx", "--data", "old.json", "-o", "old/{name}.png"}).status, 0);
+    ASSERT_EQ(run_cutter(dir, {"slice", "new.png", "--data", "new.json", "-o", "new/{name}"}).status, 0);
+    const std::set<std::string> names = files_under(dir.file("old"));
+    EXPECT_EQ(files_under(dir.file("new")), names);
+    for (const std::string& name : names) {
+        const auto was = read_indexed_png(dir.file("old/" + name));
+        const auto is = read_indexed_png(dir.file("new/" + name));
+        ASSERT_TRUE(was && is) << name;
+        EXPECT_EQ(is->width, was->width) << name;
+        EXPECT_TRUE(bytes_match(is->indices, was->indices, was->width)) << name;
+        EXPECT_EQ(is->rgb, was->rgb) << name;
+    }
+}
+}  // namespace
