@@ -217,6 +217,21 @@ TEST(EditorPictures, TheProgramReadsThePcxOfAPictureAndEverythingElseAsItIs) {
     }
 }
 
+// A file past 256 MiB is read as it is, without being read whole first.
+TEST(EditorPictures, AHugeFileIsReadAsItIs) {
+    ScratchDir dir;
+    const CurrentFolder here(dir.path);
+    dir.write("huge.png", Hand().png());
+    fs::resize_file(dir.file("huge.png"), (std::uintmax_t{256} << 20) + 1);  // sparse: no room taken
+    TestHost host;
+    FileHandle* file = open_file_read("huge.png");
+    ASSERT_NE(file, nullptr);
+    std::uint8_t start[8] = {};
+    EXPECT_EQ(read_file(file, start, sizeof start), sizeof start);
+    EXPECT_TRUE(bytes_match({start, sizeof start}, {Hand().png().data(), 8}));
+    close_file(file);
+}
+
 TEST(EditorPictures, APictureOfMoreThan256ColoursIsANameThatCannotBeOpened) {
     ScratchDir dir;
     const CurrentFolder here(dir.path);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "formats/pcx_writer.h"
 #include "formats/pictures/picture_read.h"
@@ -46,16 +47,23 @@ PictureAsPcx colours_as_pcx(const ColourPicture& p) {
         }
     }
     out.colours = order.size();
+    if (order.empty()) return {};
     if (order.size() > 256) {
         out.outcome = PictureAsPcx::Outcome::too_many_colours;
         return out;
     }
+    std::unordered_map<std::uint32_t, std::uint8_t> index_of;
+    for (std::size_t i = 0; i < order.size(); ++i) index_of.emplace(order[i], static_cast<std::uint8_t>(i));
+    std::uint32_t last = order[0];
+    std::uint8_t last_index = 0;
     for (std::size_t at = 0; at < pixels.size(); ++at) {
         const std::uint8_t* c = p.rgba.data() + at * 4;
         const std::uint32_t colour = std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
-        std::size_t index = 0;
-        while (order[index] != colour) ++index;
-        pixels[at] = static_cast<std::uint8_t>(index);
+        if (colour != last) {
+            last = colour;
+            last_index = index_of.at(colour);
+        }
+        pixels[at] = last_index;
     }
     out.outcome = PictureAsPcx::Outcome::converted;
     out.pcx = art::pcx_file(p.width, p.height, pixels.data(), rgb);

@@ -123,11 +123,14 @@ void trace_file(const char* verb, const char* name, bool ok) {
     trace_event(std::string(verb) + " " + name + (ok ? " ok" : (verb[0] == 'o' ? " missing" : " failed")));
 }
 
+// A file this large is no picture to convert: it goes to the program as it is.
+constexpr off_t LARGEST_PICTURE_FILE = off_t{256} << 20;
+
 // A regular file whose first bytes carry a picture's signature, read whole; every
 // other file is left at its start, unread, as the program will read it.
 bool read_picture_file(std::FILE* stream, std::vector<std::uint8_t>& whole) {
     struct stat info {};
-    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > LARGEST_PICTURE_FILE) return false;
     std::uint8_t start[PICTURE_SIGNATURE_BYTES];
     const std::size_t got = std::fread(start, 1, sizeof start, stream);
     std::rewind(stream);
