@@ -142,7 +142,7 @@ void add_source(CLI::App* sub, Source& source, const char* what, bool palette = 
                       ->check(CLI::Range(0, 65535));
     sub->add_flag("--all-frames", source.all_frames, "read every frame of a GIF, side by side from the left")
         ->excludes(index);
-    if (palette) sub->add_option("--palette", source.palette, "a palette: PCX, PNG, .gpl or JASC .pal");
+    if (palette) sub->add_option("--palette", source.palette, "a palette: a picture or a palette file");
 }
 
 // The atlas data's options, for the commands that write several sprites.
@@ -228,8 +228,8 @@ void define_cut(CLI::App& c, Asked& a) {
     add_source(&c, a.cut.source, "PICTURE");
     c.add_option("--box", a.box, "X1,Y1,X2,Y2 as the editor's status line shows a confirmed box");
     c.add_option("--rect", a.rect, "WxH+X+Y in 0-based picture pixels");
-    c.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
-    c.add_option("-o", a.cut.out, "the output: .spr, .png, .pcx or .raw")->required();
+    c.add_option("--transparent", a.transparent, "mark this index transparent in a PNG or GIF");
+    c.add_option("-o", a.cut.out, "the output: .spr, .png, .pcx, .bmp, .gif or .raw")->required();
     c.add_option("--pivot", a.cut_pivot, "in a cut list whose run writes --data: this frame's pivot, X,Y");
     c.callback([&a] {
         if (!a.cut_pivot.empty()) {
@@ -254,7 +254,7 @@ void define_grid(CLI::App& g, Asked& a) {
     g.add_option("--background", a.background, "the background index for --skip-empty (default 0)");
     g.add_option("--partial", a.partial, "cells cut by the edge: drop, keep or pad")
         ->check(CLI::IsMember({"drop", "keep", "pad"}));
-    g.add_option("--transparent", a.transparent, "mark this index transparent in PNGs");
+    g.add_option("--transparent", a.transparent, "mark this index transparent in PNGs and GIFs");
     g.add_option("-o", a.grid.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}");
     g.add_option("--json", a.grid.json, "write the cuts as JSON to this file (- for standard output)");
     add_atlas(g, a.grid.atlas, a.atlas);
@@ -286,7 +286,7 @@ void define_detect(CLI::App& d, Asked& a) {
         ->check(CLI::IsMember({4, 8}));
     d.add_option("--min", a.min, "drop sprites smaller than WxH");
     d.add_option("--merge", a.detect.merge, "join sprites closer than N pixels")->check(CLI::Range(0, 32767));
-    d.add_option("--transparent", a.transparent, "mark this index transparent in PNGs");
+    d.add_option("--transparent", a.transparent, "mark this index transparent in PNGs and GIFs");
     d.add_option("-o", a.detect.pattern, "the outputs' names: {name} {i} {i:03} {row} {col} {x} {y} {w} {h}");
     d.add_option("--json", a.detect.json, "write the cuts as JSON to this file (- for standard output)");
     add_atlas(d, a.detect.atlas, a.atlas);
@@ -311,8 +311,8 @@ void define_detect(CLI::App& d, Asked& a) {
 void define_trim(CLI::App& t, Asked& a) {
     add_source(&t, a.trim.source, "SPRITE");
     t.add_option("--background", a.background, "the background index (default 0)");
-    t.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
-    t.add_option("-o", a.trim.out, "the output: .spr, .png, .pcx or .raw")->required();
+    t.add_option("--transparent", a.transparent, "mark this index transparent in a PNG or GIF");
+    t.add_option("-o", a.trim.out, "the output: .spr, .png, .pcx, .bmp, .gif or .raw")->required();
     t.add_option("--json", a.trim.json, "write the trim's offsets as JSON to this file (- for standard output)");
     t.callback([&a] {
         if (!a.background.empty()) a.trim.background = index_in("--background", a.background);
@@ -324,8 +324,8 @@ void define_trim(CLI::App& t, Asked& a) {
 
 void define_convert(CLI::App& v, Asked& a) {
     add_source(&v, a.convert, "INPUT");
-    v.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
-    v.add_option("-o", a.convert_out, "the output: .spr, .png, .pcx or .raw")->required();
+    v.add_option("--transparent", a.transparent, "mark this index transparent in a PNG or GIF");
+    v.add_option("-o", a.convert_out, "the output: .spr, .png, .pcx, .bmp, .gif or .raw")->required();
     v.callback([&a] {
         if (!a.transparent.empty()) a.convert.transparent = index_in("--transparent", a.transparent);
         a.input = a.convert.path;
@@ -349,7 +349,7 @@ void define_palette(CLI::App& p, Asked& a) {
 void define_remap(CLI::App& m, Asked& a) {
     add_source(&m, a.remap.source, "INPUT");
     m.add_option("--to", a.remap.to, "the palette: a picture, or a .pal, .gpl, .hex or .act file")->required();
-    m.add_option("-o", a.remap.out, "the output: .spr, .png, .pcx or .raw")->required();
+    m.add_option("-o", a.remap.out, "the output: .spr, .png, .pcx, .bmp, .gif or .raw")->required();
     m.add_flag("--nearest", a.remap.nearest, "map a colour the palette lacks to the nearest one (in Oklab)");
     m.add_option("--prefer", a.prefer, "of the indices holding a colour, take one in A-B first");
     m.add_option("--lock", a.lock, "keep the pixels of indices A-B and their colours as they are");
@@ -358,7 +358,7 @@ void define_remap(CLI::App& m, Asked& a) {
         ->allow_extra_args(false)
         ->take_all();
     m.add_option("--alpha-to", a.alpha_to, "map transparent pixels to index N");
-    m.add_option("--transparent", a.transparent, "mark this index transparent in a PNG");
+    m.add_option("--transparent", a.transparent, "mark this index transparent in a PNG or GIF");
     m.callback([&a] {
         RemapOptions& r = a.remap;
         if (!a.transparent.empty()) r.source.transparent = index_in("--transparent", a.transparent);

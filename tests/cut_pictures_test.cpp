@@ -121,6 +121,16 @@ TEST(CutPictures, EveryPictureWritingCommandWritesBmpAndGif) {
     }
 }
 
+TEST(CutPictures, TransparentMarksAGifsIndex) {
+    ScratchDir dir;
+    write_sheet(dir, "s.pcx", {"12", "34"});
+    ASSERT_EQ(run_cutter(dir, {"convert", "s.pcx", "--transparent", "3", "-o", "o.gif"}).status, 0);
+    ASSERT_EQ(run_cutter(dir, {"convert", "s.pcx", "-o", "plain.gif"}).status, 0);
+    EXPECT_EQ(read_picture_file(dir, "o.gif").transparent, 3);
+    EXPECT_EQ(read_picture_file(dir, "o.gif").pixels, (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(read_picture_file(dir, "plain.gif").transparent, -1);
+}
+
 TEST(CutPictures, InfoNamesTheFormatAndWhatItsReaderGuessed) {
     struct Case {
         const char* fixture;
