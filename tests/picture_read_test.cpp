@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/pictures/gif_write.h"
 #include "formats/pictures/picture_read.h"
 #include "support/bytes_match.h"
 
@@ -319,6 +320,22 @@ TEST(PictureRead, WhatNoFixtureWritesIsReadAsPromised) {
         EXPECT_EQ(p.pixels, Bytes{32});
         EXPECT_EQ(p.palette.entries, 64);
         EXPECT_EQ(p.palette.rgb[32 * 3], 100);
+    }
+    // a GIF whose first frame has no pixels: the canvas is its background
+    {
+        Bytes palette(768);
+        for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i);
+        const Bytes pixels{3, 1, 4, 1};
+        Bytes f = gif_file(2, 2, pixels.data(), palette.data());
+        // after the header, the screen and its table: a 0x0 frame, its data a clear code and the end
+        const Bytes empty{0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 3, 0x00, 0x03, 0x02, 0};
+        f.insert(f.begin() + 13 + 768, empty.begin(), empty.end());
+        PictureFacts facts;
+        PictureReadOptions options;
+        EXPECT_EQ(read_indexed_picture(PictureFormat::gif, f.data(), f.size(), options, &facts).pixels, Bytes(4, 0));
+        EXPECT_EQ(facts.frames, 2);
+        options.frame = 1;
+        EXPECT_EQ(read_indexed_picture(PictureFormat::gif, f.data(), f.size(), options).pixels, pixels);
     }
     // a BMP whose header counts more colours than its bits hold
     {

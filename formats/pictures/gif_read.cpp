@@ -194,8 +194,10 @@ IndexedPicture read_gif(const std::uint8_t* data, std::size_t size, const Pictur
         }
         const int entries = map != nullptr ? map->ColorCount : 256;
         row.resize(std::size_t(std::max(desc.Width, 0)));
-        for (int k = 0; k < desc.Height; ++k) {
-            if (desc.Width > 0) d.check(DGifGetLine(gif, row.data(), desc.Width));
+        // a frame of no pixels still holds its (empty) data
+        if (desc.Width == 0 || desc.Height == 0) skip_frame_data(d);
+        for (int k = 0; k < desc.Height && desc.Width > 0; ++k) {
+            d.check(DGifGetLine(gif, row.data(), desc.Width));
             const int y = desc.Interlace ? interlaced_row(k, desc.Height) : k;
             const int cy = desc.Top + y;
             for (int x = 0; x < desc.Width; ++x) {
