@@ -16,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files/file_open.h"
@@ -353,6 +354,35 @@ TEST(WindowsFiles, AReadTakesEveryByteAndRefusesWhatIsNotAFile) {
         EXPECT_EQ(open_for_reading(r.name.c_str()), -1) << r.name;
         EXPECT_EQ(errno, r.error) << r.name;
     }
+}
+
+// A program that holds the old file for a moment after the save began, as a virus
+// scanner does, is waited for: the file is still replaced whole, not written in
+// place. A handle that shares everything still reads the old bytes afterwards.
+TEST(WindowsFiles, AProgramHoldingTheFileAMomentIsWaitedFor) {
+    Scratch s;
+    s.write("f.spr", OLD);
+    const HANDLE old = CreateFileW(wide(s.at("f.spr")).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(old, INVALID_HANDLE_VALUE);
+    FileReplacement r;
+    ASSERT_TRUE(replace_begin(s.at("f.spr"), r));
+    ASSERT_FALSE(r.in_place);
+    const HANDLE scanner = CreateFileW(wide(s.at("f.spr")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+    std::thread done([scanner] {
+        Sleep(20);
+        CloseHandle(scanner);
+    });
+    EXPECT_TRUE(replace_finish(r, NEW.data(), NEW.size()));
+    done.join();
+    std::uint8_t first[sizeof OLD] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(old, first, sizeof first, &got, nullptr));
+    CloseHandle(old);
+    EXPECT_EQ(Bytes(first, first + got), OLD) << "written in place";
+    saved_as(s, "f.spr", {"f.spr"});
 }
 
 // A save while a program reads the file, sharing it as programs that read do.

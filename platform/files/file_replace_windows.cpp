@@ -343,6 +343,23 @@ bool begin(const std::string& name, const CleanFolder& clean, FileReplacement& o
 
 enum class Put { done, refused, failed };
 
+// A program that opens a new or replaced file for a moment (a virus scanner, an
+// indexer) keeps it from being renamed or replaced while it holds it: such a refusal
+// is tried again a few times, for some 0.6 s in all, before it counts.
+bool refused_for_now(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+bool patiently(const std::function<BOOL()>& call) {
+    for (DWORD wait = 10;; wait *= 2) {
+        if (call()) return true;
+        const DWORD error = GetLastError();
+        if (!refused_for_now(error) || wait > 320) return false;
+        Sleep(wait);
+        SetLastError(error);
+    }
+}
+
 // Puts the complete new file, closed, under its name. `refused` when the old file
 // would not be replaced and is as it was.
 Put put_under_name(FileReplacement& r, bool write_through) {
@@ -351,14 +368,17 @@ Put put_under_name(FileReplacement& r, bool write_through) {
     if (!place_of(r.target, place) || !to_wide(r.link_name, temporary)) return Put::failed;
     const DWORD through = write_through ? MOVEFILE_WRITE_THROUGH : 0;
     if (r.replacing) {
+        // asked first, and waited for, rather than tried: a refused ReplaceFileW can
+        // leave a file of its own behind
+        if (!patiently([&] { return replaceable(place) ? TRUE : FALSE; }) && refused_for_now(GetLastError())) {
+            return Put::refused;
+        }
         if (ReplaceFileW(place.path.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr)) {
             r.link_name.clear();
             return Put::done;
         }
         const DWORD error = GetLastError();
-        if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
-            return Put::refused;
-        }
+        if (refused_for_now(error)) return Put::refused;
         // the old file is gone and the new one still has its temporary name: it is
         // put under the name as a new one; should that fail too, it stays where it is
         if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
@@ -376,7 +396,7 @@ Put put_under_name(FileReplacement& r, bool write_through) {
         }
         // the old file went meanwhile: the name is new
     }
-    if (!MoveFileExW(temporary.c_str(), place.path.c_str(), MOVEFILE_REPLACE_EXISTING | through)) {
+    if (!patiently([&] { return MoveFileExW(temporary.c_str(), place.path.c_str(), MOVEFILE_REPLACE_EXISTING | through); })) {
         failed_with_last_error();
         return Put::failed;
     }
