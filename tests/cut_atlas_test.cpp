@@ -386,4 +386,16 @@ TEST(AtlasList, DataOfAnotherToolRunAsAListIsWrittenAgain) {
     EXPECT_EQ(std::vector<int>({got[2].x, got[2].y, got[2].w, got[2].h}), std::vector<int>({8, 1, 3, 2}));
     EXPECT_EQ(read_image(text_of(dir.read("out.json"))), "sheet.pcx");
 }
+TEST(AtlasList, SlicesAreCutButAreNoFrames) {
+    ScratchDir dir;
+    write_sheet(dir, "sheet.pcx", {"123.ABC.....", "456.DEF.JK..", "....GHI.LM..", "........NO..", "..PQ........",
+                                   "..RS........"});
+    dir.copy_fixture("slice/aseprite_hash.json", "in.json");
+    const RunResult r = run_cutter(dir, {"run", "in.json", "--data", "out.json", "-o", "f/{name}.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<ReadFrame> got = read_frames(text_of(dir.read("out.json")));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].name, "f/sheet 2.png");
+    EXPECT_TRUE(dir.exists("f/hitbox.png"));
+}
 }  // namespace
