@@ -94,6 +94,10 @@ const Fixture FIXTURES_READ[] = {
     {"pillow-grey8.png", PictureFormat::png},
     {"netpbm-grey4.png", PictureFormat::png},
     {"imagemagick-grey4.png", PictureFormat::png},
+    {"netpbm-grey2.png", PictureFormat::png},
+    {"imagemagick-grey2.png", PictureFormat::png},
+    {"netpbm-grey1.png", PictureFormat::png},
+    {"imagemagick-grey1.png", PictureFormat::png},
 };
 
 TEST(PictureRead, EveryEncodersPictureGivesItsSourcesIndicesAndPalette) {
