@@ -102,8 +102,8 @@ TEST(EditorPictures, EachKindShowsAsThePcxDoes) {
     ASSERT_TRUE(want.has_value());
     for (const std::string name : {"hand.png", "hand.gif", "hand.bmp", "hand.lbm", "HAND2.LBM", "hand-lbm.pcx"}) {
         const std::string script = SKIP_TITLE + load(name) + "shot " + name + ".png\n" + QUIT;
-        // the browser's build has no libpng and no giflib: there they reach the program as they are
-        const bool native_only = name == "hand.png" || name == "hand.gif";
+        // the browser's build has no giflib: there a GIF reaches the program as it is
+        const bool native_only = name == "hand.gif";
         const RunResult r = native_only ? run_kelmosa_native(dir, script) : run_kelmosa(dir, script);
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
         const auto got = read_indexed_png(dir.file(name + ".png"));
@@ -121,8 +121,8 @@ TEST(EditorPictures, APhotographIsANameThatCannotBeOpened) {
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8), 99, 255});
     }
     dir.write("photo.png", colour_png(3412, 1, rgba, true));
-    const RunResult photo = run_kelmosa_native(dir, SKIP_TITLE + load("photo.png") + "shot photo.png.png\n" + QUIT);
-    const RunResult missing = run_kelmosa_native(dir, SKIP_TITLE + load("nosuch.png") + "shot nosuch.png.png\n" + QUIT);
+    const RunResult photo = run_kelmosa(dir, SKIP_TITLE + load("photo.png") + "shot photo.png.png\n" + QUIT);
+    const RunResult missing = run_kelmosa(dir, SKIP_TITLE + load("nosuch.png") + "shot nosuch.png.png\n" + QUIT);
     ASSERT_EQ(photo.status, 0) << photo.err;
     const std::vector<std::string> events = photo.events();
     EXPECT_NE(std::find(events.begin(), events.end(), "open photo.png missing"), events.end());

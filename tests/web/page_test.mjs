@@ -338,14 +338,13 @@ test("a whole session on the page", async (t) => {
     sixteen[65] = 1;
     await page.locator("#picker").setInputFiles({ name: "old.pcx", mimeType: "image/x-pcx", buffer: sixteen });
     await saidOnPage("added as old.pcx, but it is a PCX of 16 colours: KELMOSA shows PCX pictures of 256 colours");
-    // a BMP or IFF picture is one the program opens, as the machine hands it a PCX of
-    // it; a PNG or GIF is one this page does not read
+    // a PNG, BMP or IFF picture is one the program opens, as the machine hands it a
+    // PCX of it; a GIF is one this page does not read
     const pictures = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "fixtures", "pictures");
     const kinds = [
       ["Hand.BMP", "hand-top-down.bmp", "added as hand.bmp: press L and type hand.bmp"],
       ["hand.lbm", "hand-8planes.ilbm", "added as hand.lbm: press L and type hand.lbm"],
-      ["hand.png", "imagemagick-grey4.png",
-        "added as hand.png, but it is a PNG, which this page does not read: kelmosa-cut convert makes a PCX of it"],
+      ["hand.png", "imagemagick-grey4.png", "added as hand.png: press L and type hand.png"],
       ["hand.gif", "pillow-8bit.gif",
         "added as hand.gif, but it is a GIF, which this page does not read: kelmosa-cut convert makes a PCX of it"],
     ];
