@@ -390,7 +390,7 @@ TEST(PictureRead, WhatNoOnePaletteHoldsIsRefused) {
     EXPECT_EQ(read_indexed_picture(PictureFormat::gif, gif.data(), gif.size()).pixels, (Bytes{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
 }
 
-TEST(PictureRead, AFramePastAGifsLastIsAnError) {
+TEST(PictureRead, AFramePastAGifsLastOrFramesTooWideAreErrors) {
     const Bytes file = file_bytes(FIXTURES + "pillow-anim.gif");
     PictureReadOptions options;
     options.frame = 3;
@@ -399,6 +399,16 @@ TEST(PictureRead, AFramePastAGifsLastIsAnError) {
         ADD_FAILURE() << "read";
     } catch (const PictureError& e) {
         EXPECT_STREQ(e.what(), "it has 3 frames; there is no frame 3");
+    }
+    // three frames of 19 are wider than 40
+    options.frame = 0;
+    options.all_frames = true;
+    options.limits.largest_side = 40;
+    try {
+        read_indexed_picture(PictureFormat::gif, file.data(), file.size(), options);
+        ADD_FAILURE() << "read";
+    } catch (const PictureError& e) {
+        EXPECT_STREQ(e.what(), "3 frames side by side make 57x11 pixels, more than the 40 a side this reads");
     }
 }
 }  // namespace

@@ -211,7 +211,14 @@ IndexedPicture read_gif(const std::uint8_t* data, std::size_t size, const Pictur
             }
         }
         if (options.all_frames) {
-            check_picture_limits(std::int64_t(width) * std::int64_t(shown.size() + 1), height, options.limits);
+            const std::int64_t side_by_side = std::int64_t(width) * std::int64_t(shown.size() + 1);
+            try {
+                check_picture_limits(side_by_side, height, options.limits);
+            } catch (const PictureError&) {
+                throw PictureError(std::to_string(shown.size() + 1) + " frames side by side make " +
+                                   std::to_string(side_by_side) + "x" + std::to_string(height) + " pixels, more than the " +
+                                   std::to_string(options.limits.largest_side) + " a side this reads");
+            }
             shown.push_back(canvas);
         } else if (frame == options.frame) {
             p.pixels = canvas;
