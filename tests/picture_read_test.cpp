@@ -3,6 +3,7 @@
 // and damaged or boastful files refused with one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -286,9 +287,12 @@ Bytes ilbm(int w, int h, int planes, std::uint32_t camg, const Bytes& cmap, cons
                    static_cast<std::uint8_t>(camg >> 8), static_cast<std::uint8_t>(camg)});
     chunk("CMAP", cmap);
     chunk("BODY", body);
-    Bytes f{'F', 'O', 'R', 'M', 0, 0, 0, 0, 'I', 'L', 'B', 'M'};
+    // sized once and copied into: GCC 12 misreads an insert after a short list as out of bounds
+    Bytes f(12 + chunks.size(), 0);
+    const char form[] = "FORM\0\0\0\0ILBM";
+    std::copy(form, form + 12, f.begin());
     f[7] = static_cast<std::uint8_t>(chunks.size() + 4);
-    f.insert(f.end(), chunks.begin(), chunks.end());
+    std::copy(chunks.begin(), chunks.end(), f.begin() + 12);
     return f;
 }
 
