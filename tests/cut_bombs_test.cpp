@@ -78,7 +78,12 @@ struct Bomb {
     std::string message;  // the whole of standard error
     std::uint64_t memory;
     std::vector<std::string> written = {};  // what a bounded run writes
-    bool only_under_the_memory_bound = false;  // the case is the bound itself
+    // The case is the bound itself: a picture that fits a real machine's memory but
+    // not the bound. The sanitizers run without a bound (they reserve terabytes of
+    // address space), where such a picture is simply read; and their operator new
+    // reports running out and aborts rather than throwing, so the one line cannot be
+    // had there. Every other case holds under them too, bounded in time.
+    bool only_under_the_memory_bound = false;
 };
 
 void PrintTo(const Bomb& c, std::ostream* out) { *out << c.name; }

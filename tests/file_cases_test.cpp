@@ -720,24 +720,37 @@ INSTANTIATE_TEST_SUITE_P(Table, GroundCases, ::testing::ValuesIn(ground_cases())
                          [](const ::testing::TestParamInfo<GroundCase>& info) { return info.param.name; });
 
 // --sync: the outputs are whole either way, and a disk that cannot take them is one
-// line naming the first output not on it, with status 1.
+// line naming the first output not on it, with status 1. Without it nothing is synced:
+// a disk whose syncs all fail is never asked.
 TEST(CutterSync, ASyncThatFailsNamesTheFirstOutputNotOnTheDisk) {
-    for (const bool refused : {false, true}) {
+    struct SyncCase {
+        bool sync;
+        bool refused;
+        int status;
+        const char* err;
+    };
+    for (const SyncCase& c : {SyncCase{true, false, 0, ""},
+                              SyncCase{true, true, 1, "kelmosa-cut: t/0.raw: cannot bring it to the disk: Input/output error\n"},
+                              SyncCase{false, true, 0, ""}}) {
+        SCOPED_TRACE(std::string(c.sync ? "--sync" : "no --sync") + (c.refused ? ", syncs refused" : ""));
         ScratchDir dir;
         dir.write("pic.pcx", picture(320, 200));
         const pid_t child = fork();
         if (child == 0) {
-            if (refused && !refuse_in_this_process(false, {{__NR_syncfs, EIO}, {__NR_fsync, EIO}})) _exit(77);
-            _exit(run_cutter(dir, {"--sync", "grid", "pic.pcx", "--cell", "160x100", "-o", "t/{i}.raw"}).status);
+            const std::vector<RefusedCall> syncs = {
+                {__NR_syncfs, EIO}, {__NR_fsync, EIO}, {__NR_fdatasync, EIO}, {__NR_sync, EIO}, {__NR_sync_file_range, EIO}};
+            if (c.refused && !refuse_in_this_process(false, syncs)) _exit(77);
+            std::vector<std::string> args = {"grid", "pic.pcx", "--cell", "160x100", "-o", "t/{i}.raw"};
+            if (c.sync) args.insert(args.begin(), "--sync");
+            _exit(run_cutter(dir, args).status);
         }
         int wstatus = 0;
         waitpid(child, &wstatus, 0);
         const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
         if (status == 77) GTEST_SKIP() << "cannot install a seccomp filter here";
         const std::vector<std::uint8_t> err = dir.read(".stderr");
-        EXPECT_EQ(status, refused ? 1 : 0);
-        EXPECT_EQ(std::string(err.begin(), err.end()),
-                  refused ? "kelmosa-cut: t/0.raw: cannot bring it to the disk: Input/output error\n" : "");
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(std::string(err.begin(), err.end()), c.err);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(dir.read("t/" + std::to_string(i) + ".raw").size(), 16000u) << i;
     }
 }
