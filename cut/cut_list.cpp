@@ -91,9 +91,14 @@ int plan_cut_list(CutRun& run, const std::string& path, const std::string& patte
             const std::vector<std::string> words = cut_list_words(line);
             if (words.empty()) continue;
             const std::size_t listed = run.listed ? run.listed->frames.size() : 0;
+            const std::size_t before = run.plan.outputs.size();
             plan_command(run, words, true);
             if (run.listed && run.listed->frames.size() > listed) {
                 run.listed->line_starts.push_back(static_cast<int>(listed));
+            }
+            // an output that fails as it is written is told by its line too
+            for (std::size_t k = before; k < run.plan.outputs.size(); ++k) {
+                run.plan.outputs[k].line = path + ":" + std::to_string(number);
             }
             ++commands;
         } catch (const Failure& f) {

@@ -113,7 +113,7 @@ void add_planned(CutRun& run, const std::string& path, Bytes bytes, MakeBytes ma
     check_room(run, path, 1, counted);
     plan.folders.insert(target.folders.begin(), target.folders.end());
     plan.at.emplace(target.key, plan.outputs.size());
-    plan.outputs.push_back({path, resolved, std::move(bytes), std::move(make), counted});
+    plan.outputs.push_back({path, resolved, std::move(bytes), std::move(make), counted, {}});
     plan.bytes += counted;
 }
 }  // namespace
@@ -189,6 +189,10 @@ std::vector<Made> make_batch(const std::vector<Planned>& out, std::size_t from, 
     return made;
 }
 
+Failure output_failure(const Planned& p, const std::string& why) {
+    return p.line.empty() ? Failure(p.name, why) : Failure(p.line, p.name + ": " + why);
+}
+
 std::size_t batch_end(const std::vector<Planned>& out, std::size_t from) {
     std::uint64_t bytes = 0;
     std::size_t to = from;
@@ -220,13 +224,13 @@ void write_planned(CutRun& run, bool check_only) {
             Made& m = made[k - from];
             if (!m.why.empty()) {
                 if (next.valid()) next.wait();
-                throw Failure(p.name, m.why);
+                throw output_failure(p, m.why);
             }
             const Bytes& bytes = p.make ? m.bytes : p.bytes;
             const std::string why = writer.write(p.resolved, bytes.data(), bytes.size());
             if (!why.empty()) {
                 if (next.valid()) next.wait();
-                throw Failure(p.name, why);
+                throw output_failure(p, why);
             }
             Bytes().swap(m.bytes);
         }
@@ -234,6 +238,6 @@ void write_planned(CutRun& run, bool check_only) {
         to = after;
     }
     const WriteFailure failed = writer.finish();
-    if (failed.index < out.size()) throw Failure(out[failed.index].name, failed.why);
+    if (failed.index < out.size()) throw output_failure(out[failed.index], failed.why);
     std::fputs(printing.c_str(), stdout);
 }

@@ -34,6 +34,7 @@ struct Plan {
         Bytes bytes;
         MakeBytes make;        // or, when set, how its bytes are made
         std::uint64_t counted = 0;
+        std::string line;      // the cut list's file and line that planned it, if any
     };
     std::vector<Output> outputs;
     std::map<std::string, std::size_t> at;  // file key (output_check.h) -> index into outputs

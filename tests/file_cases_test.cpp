@@ -754,5 +754,28 @@ TEST(CutterSync, ASyncThatFailsNamesTheFirstOutputNotOnTheDisk) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(dir.read("t/" + std::to_string(i) + ".raw").size(), 16000u) << i;
     }
 }
+// An output of a cut list that does not fit is named with its line, as a line that
+// fails its checks is; the lines before it are written, it and those after are not.
+TEST(CutterListOnAFullDisk, NamesTheLineOfTheOutputThatDidNotFit) {
+    if (!own_mounts()) GTEST_SKIP() << "cannot mount a small disk here (needs root)";
+    const char* twin = std::getenv("KELMOSA_TWIN");
+    const std::string twin_saved = twin != nullptr ? twin : "";
+    unsetenv("KELMOSA_TWIN");
+    ScratchDir dir;
+    dir.write("pic.pcx", picture(320, 200));
+    dir.write_text("l.txt", "cut pic.pcx --rect 100x100+0+0 -o work/a.raw\n"
+                            "cut pic.pcx --rect 320x200+0+0 -o work/b.raw\n"
+                            "cut pic.pcx --rect 10x10+0+0 -o work/c.raw\n");
+    const Work work{dir.file("work")};
+    fs::create_directory(work.path);
+    ASSERT_EQ(mount("tmpfs", work.path.c_str(), "tmpfs", 0, "size=256k"), 0);
+    fill(work, 10);
+    const RunResult run = run_cutter(dir, {"run", "l.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kelmosa-cut: l.txt:2: work/b.raw: No space left on device\n");
+    EXPECT_EQ(work.names(), std::set<std::string>{"a.raw"});
+    umount2(work.path.c_str(), MNT_DETACH);
+    if (twin != nullptr) setenv("KELMOSA_TWIN", twin_saved.c_str(), 1);
+}
 }  // namespace ground
 }  // namespace
