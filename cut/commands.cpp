@@ -155,6 +155,11 @@ void plan_pieces(CutRun& run, const char* command, const Source& source, const s
         pixels += box_pixels(cuts.back());
     }
     const bool later = hold_picture(*from, pixels);
+    // room for the plan's new outputs at once, not by doubling past them
+    std::vector<Plan::Output>& planned = run.plan.outputs;
+    if (!pattern.empty() && planned.capacity() < planned.size() + boxes.size()) {
+        planned.reserve(std::max(planned.size() + boxes.size(), 2 * planned.capacity()));
+    }
     std::vector<CutRecord> records;
     std::vector<AtlasFrame> frames;
     std::vector<int> row_starts;
@@ -165,7 +170,10 @@ void plan_pieces(CutRun& run, const char* command, const Source& source, const s
         // with only the data asked for, the frames are named after the sheet
         const std::string out = expand_pattern(pattern.empty() ? "{name}_{i}" : pattern, fields);
         if (!pattern.empty()) plan_region(run, command, source, from, r, out, later);
-        records.push_back({out, r.left, r.top, r.w, r.h, true, b.row, b.col});
+        // the lists of the JSON and the data are held only when asked for
+        if (!json.empty()) records.push_back({out, r.left, r.top, r.w, r.h, true, b.row, b.col});
+        if (k == 0 || b.row != boxes[k - 1].row) row_starts.push_back(static_cast<int>(k));
+        if (atlas.data.empty() && !run.listed) continue;
         AtlasFrame f;
         f.name = out;
         f.x = r.left, f.y = r.top, f.w = r.w, f.h = r.h;
@@ -177,10 +185,9 @@ void plan_pieces(CutRun& run, const char* command, const Source& source, const s
         listed.pivot = atlas.pivot;
         list_frame(run, source.path, *from, std::move(listed));
         frames.push_back(f);
-        if (k == 0 || b.row != boxes[k - 1].row) row_starts.push_back(static_cast<int>(k));
     }
     plan_json(run, json, source.path, records);
-    const int count = static_cast<int>(frames.size());
+    const int count = static_cast<int>(boxes.size());
     plan_sheet_data(run, source, *from, atlas, std::move(frames), row_starts);
     if (atlas.animate.empty()) return;
     std::vector<AnimatedFrame> animated;

@@ -97,9 +97,8 @@ int plan_cut_list(CutRun& run, const std::string& path, const std::string& patte
                 run.listed->line_starts.push_back(static_cast<int>(listed));
             }
             // an output that fails as it is written is told by its line too
-            for (std::size_t k = before; k < run.plan.outputs.size(); ++k) {
-                run.plan.outputs[k].line = path + ":" + std::to_string(number);
-            }
+            run.plan.list = path;
+            for (std::size_t k = before; k < run.plan.outputs.size(); ++k) run.plan.outputs[k].line = number;
             ++commands;
         } catch (const Failure& f) {
             const std::string where = path + ":" + std::to_string(number);

@@ -113,7 +113,7 @@ void add_planned(CutRun& run, const std::string& path, Bytes bytes, MakeBytes ma
     check_room(run, path, 1, counted);
     plan.folders.insert(target.folders.begin(), target.folders.end());
     plan.at.emplace(target.key, plan.outputs.size());
-    plan.outputs.push_back({path, resolved, std::move(bytes), std::move(make), counted, {}});
+    plan.outputs.push_back({path, resolved, std::move(bytes), std::move(make), counted, 0});
     plan.bytes += counted;
 }
 }  // namespace
@@ -189,8 +189,9 @@ std::vector<Made> make_batch(const std::vector<Planned>& out, std::size_t from, 
     return made;
 }
 
-Failure output_failure(const Planned& p, const std::string& why) {
-    return p.line.empty() ? Failure(p.name, why) : Failure(p.line, p.name + ": " + why);
+Failure output_failure(const Plan& plan, const Planned& p, const std::string& why) {
+    if (p.line == 0) return Failure(p.name, why);
+    return Failure(plan.list + ":" + std::to_string(p.line), p.name + ": " + why);
 }
 
 std::size_t batch_end(const std::vector<Planned>& out, std::size_t from) {
@@ -224,13 +225,13 @@ void write_planned(CutRun& run, bool check_only) {
             Made& m = made[k - from];
             if (!m.why.empty()) {
                 if (next.valid()) next.wait();
-                throw output_failure(p, m.why);
+                throw output_failure(plan, p, m.why);
             }
             const Bytes& bytes = p.make ? m.bytes : p.bytes;
             const std::string why = writer.write(p.resolved, bytes.data(), bytes.size());
             if (!why.empty()) {
                 if (next.valid()) next.wait();
-                throw output_failure(p, why);
+                throw output_failure(plan, p, why);
             }
             Bytes().swap(m.bytes);
         }
@@ -238,6 +239,6 @@ void write_planned(CutRun& run, bool check_only) {
         to = after;
     }
     const WriteFailure failed = writer.finish();
-    if (failed.index < out.size()) throw output_failure(out[failed.index], failed.why);
+    if (failed.index < out.size()) throw output_failure(plan, out[failed.index], failed.why);
     std::fputs(printing.c_str(), stdout);
 }

@@ -34,13 +34,14 @@ struct Plan {
         Bytes bytes;
         MakeBytes make;        // or, when set, how its bytes are made
         std::uint64_t counted = 0;
-        std::string line;      // the cut list's file and line that planned it, if any
+        int line = 0;          // the line of the cut list that planned it; 0 outside one
     };
     std::vector<Output> outputs;
     std::map<std::string, std::size_t> at;  // file key (output_check.h) -> index into outputs
     std::set<std::string> folders;          // keys of the folders the plan makes
     std::uint64_t bytes = 0;                // counted against PlanLimits
     std::string printing;                   // for standard output once it is written
+    std::string list;                       // the cut list planned, if any
 };
 
 // A path as the run takes it: a relative one from the run's folder, the current one
