@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "formats/pcx_writer.h"
 #include "cut/failure.h"
@@ -12,7 +11,13 @@
 #include "formats/sprite.h"
 
 std::string ending_of(const std::string& path) {
-    std::string ending = std::filesystem::path(path).extension().string();
+    // as std::filesystem's extension(), without splitting the whole path for it
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    const std::string file = path.substr(start);
+    std::string ending;
+    if (dot != std::string::npos && dot > start && file != "..") ending = path.substr(dot);
     std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
     return ending;
 }

@@ -37,8 +37,9 @@ std::string errno_text() { return std::strerror(errno); }
 }  // namespace
 
 std::string resolve_path(const CutRun& run, const std::string& path) {
-    if (run.base_folder.empty() || fs::path(path).is_absolute()) return path;
-    return (fs::path(run.base_folder) / path).string();
+    // as std::filesystem's operator/, which would split both paths into their parts
+    if (run.base_folder.empty() || (!path.empty() && path[0] == '/')) return path;
+    return run.base_folder.back() == '/' ? run.base_folder + path : run.base_folder + "/" + path;
 }
 
 void check_room(const CutRun& run, const std::string& command, std::size_t outputs, std::uint64_t bytes) {

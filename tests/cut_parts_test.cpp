@@ -9,6 +9,7 @@
 #include "formats/pcx_writer.h"
 #include "cut/cut_list.h"
 #include "cut/detect.h"
+#include "cut/encode_output.h"
 #include "cut/failure.h"
 #include "cut/pattern.h"
 #include "formats/pcx.h"
@@ -65,6 +66,19 @@ TEST(Pattern, FillsEachFieldAndRefusesUnknownOnes) {
         }
     }
     EXPECT_EQ(base_name("art/dog.walk.pcx"), "dog.walk");
+}
+
+// An output's kind is its name's ending, as std::filesystem reads one, in any case.
+TEST(OutputNames, TheEndingIsThatOfTheLastNameInThePath) {
+    struct Case {
+        const char* path;
+        const char* ending;
+    };
+    for (const Case& c : {Case{"a.spr", ".spr"}, Case{"t/A.PNG", ".png"}, Case{"x..pcx", ".pcx"}, Case{"d.png/raw", ""},
+                          Case{".spr", ""}, Case{"t/.png", ""}, Case{"t/..", ""}, Case{"t/.", ""}, Case{"...", "."},
+                          Case{"a.b/c.tar.raw", ".raw"}, Case{"noending", ""}}) {
+        EXPECT_EQ(ending_of(c.path), c.ending) << c.path;
+    }
 }
 
 TEST(CutListWords, SplitsAtSpacesKeepsQuotedOnesAndEndsAtAHash) {
