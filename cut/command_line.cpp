@@ -584,7 +584,15 @@ void plan_command(CutRun& run, const std::vector<std::string>& words, bool in_cu
     app.add_option("--max-bytes", asked.max_bytes, "plan at most this many bytes of outputs, as in 2G (default 1G)");
     app.add_flag("--sync", asked.sync, "bring every output to the disk before exiting");
     app.fallthrough();
-    for (const Command& command : COMMANDS) command.define(*app.add_subcommand(command.name, command.about), asked);
+    // a cut list's line that starts with its command needs only that one defined: the
+    // others' options would cost more than the line's own work
+    const Command* named = nullptr;
+    for (const Command& command : COMMANDS) {
+        if (in_cut_list && !words.empty() && words[0] == command.name) named = &command;
+    }
+    for (const Command& command : COMMANDS) {
+        if (named == nullptr || named == &command) command.define(*app.add_subcommand(command.name, command.about), asked);
+    }
     if (!parse(app, words, in_cut_list)) return;
     take_run_options(run, asked);
     const StrictFor strict(run, asked.strict);
