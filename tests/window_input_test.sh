@@ -3,8 +3,9 @@
 # Xvfb: keys tapped during the title are over before point mode starts (a Right
 # moves nothing, Alt then X does not quit), Shift+arrow presses of any length below
 # the typematic delay move the crosshair one pixel each, a 2 ms tap of an arrow
-# still moves it, and the terminal says what came of a missing name, a picture
-# opened, an F12 shot, a save and a failed save. The saved box's size shows the
+# still moves it, and the terminal says what came of a missing name, a photograph
+# of more colours than the screen's, a picture opened, an F12 shot, a save and a
+# failed save. The saved box's size shows the
 # steps: the file and the line agree.
 #
 # usage: bash window_input_test.sh KELMOSA_BINARY RUN_DIR
@@ -15,7 +16,7 @@ run_dir=${2:?usage: window_input_test.sh KELMOSA_BINARY RUN_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=support/xvfb_session.sh
 source "$here/support/xvfb_session.sh"
-for tool in import compare; do
+for tool in import compare convert; do
     command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick's $tool is not installed"; exit 1; }
 done
 
@@ -91,6 +92,15 @@ key l
 sleep 0.3
 type_line nosuch.pcx
 wait_for "the missing name's line" said "cannot open nosuch.pcx: No such file or directory"
+settle
+# a photograph of 3,412 colours is a name that cannot be opened, and the line says why
+python3 -c 'import sys; sys.stdout.buffer.write(b"P6 3412 1 255\n" + bytes(v for i in range(3412) for v in (i & 255, i >> 8, 99)))' \
+    > "$scratch/photo.ppm"
+convert "$scratch/photo.ppm" PNG24:"$dir/photo.png"
+key l
+sleep 0.3
+type_line photo.png
+wait_for "the photograph's line" said "photo.png has 3,412 colours; KELMOSA shows up to 256: see kelmosa-cut remap"
 settle
 key l
 sleep 0.3
