@@ -51,3 +51,12 @@ if(TARGET kelmosa_window)
   target_sources(kelmosa_window PRIVATE ${KELMOSA_ICON_DIR}/window_icon.inc)
   target_include_directories(kelmosa_window PRIVATE ${KELMOSA_ICON_DIR})
 endif()
+
+# The desktop icons and the Windows programs' icon, drawn from the same dog (the
+# browser build has neither).
+if(NOT EMSCRIPTEN)
+  add_executable(make_icons ${CMAKE_SOURCE_DIR}/assets/make_icons.cpp ${CMAKE_SOURCE_DIR}/assets/art_source.cpp
+    ${CMAKE_SOURCE_DIR}/assets/icon_draw.cpp)
+  kelmosa_headers(make_icons PRIVATE assets)
+  target_link_libraries(make_icons PRIVATE kelmosa_png)
+endif()

@@ -1,6 +1,5 @@
 #include "cut/file_io.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include "cut/cut_run.h"
 #include "cut/failure.h"
 #include "cut/output_check.h"
+#include "cut/path_facts.h"
 #include "platform/files/file_open.h"
 
 namespace fs = std::filesystem;
@@ -122,11 +122,7 @@ void add_planned(CutRun& run, const std::string& path, Bytes bytes, MakeBytes ma
 std::string input_stamp(CutRun& run, const std::string& path) {
     const std::string resolved = resolve_path(run, path);
     if (run.plan.at.count(file_key(run.checks, resolved)) != 0) return {};
-    struct stat st {};
-    if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+    return file_stamp(resolved);
 }
 
 void plan_output(CutRun& run, const std::string& path, Bytes bytes, std::uint64_t pixels) {

@@ -1,11 +1,6 @@
 #include "cut/output_check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -15,25 +10,21 @@
 namespace {
 struct Walk {
     std::string existing = ".";   // the deepest folder on the path that is there
-    std::string existing_key;     // its device and inode
+    std::string existing_key;     // its identity on the disk
     std::vector<std::string> rest;  // the parts below it, the last the file's own name
     bool whole = false;           // the file itself is there
-    struct stat file{};
+    PathFacts file;
     int error = 0;                // errno of the part that could not be looked at
     std::string failed_part;      // that part, or a part that is a file
     bool past_any_path = false;   // longer than any call takes, and not looked at
 };
 
-std::string identity(const struct stat& st) {
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
-
 std::vector<std::string> parts_of(const std::string& path) {
     std::vector<std::string> parts;
     std::size_t at = 0;
     while (at <= path.size()) {
-        std::size_t slash = path.find('/', at);
-        if (slash == std::string::npos) slash = path.size();
+        std::size_t slash = at;
+        while (slash < path.size() && !divides_folders(path[slash])) ++slash;
         const std::string part = path.substr(at, slash - at);
         if (!part.empty() && part != ".") parts.push_back(part);
         at = slash + 1;
@@ -45,13 +36,10 @@ OutputChecks::Folder folder_facts(OutputChecks& checks, const std::string& path)
     const auto found = checks.folders.find(path);
     if (found != checks.folders.end()) return found->second;
     OutputChecks::Folder f;
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0) {
-        f.error = errno;
-    } else {
-        f.folder = S_ISDIR(st.st_mode);
-        f.key = identity(st);
-    }
+    const PathFacts facts = look_at(path);
+    f.error = facts.error;
+    f.folder = facts.folder;
+    f.key = facts.key;
     checks.folders.emplace(path, f);
     return f;
 }
@@ -59,13 +47,13 @@ OutputChecks::Folder folder_facts(OutputChecks& checks, const std::string& path)
 Walk walk(OutputChecks& checks, const std::string& resolved) {
     Walk w;
     // no call takes a path this long: it is not split into its millions of parts
-    if (resolved.size() >= PATH_MAX) {
+    if (resolved.size() >= longest_path()) {
         w.error = ENAMETOOLONG;
         w.past_any_path = true;
         return w;
     }
-    const std::vector<std::string> parts = parts_of(resolved);
-    std::string prefix = !resolved.empty() && resolved[0] == '/' ? "/" : "";
+    std::string prefix = path_root(resolved);
+    const std::vector<std::string> parts = parts_of(resolved.substr(prefix.size()));
     w.existing = prefix.empty() ? "." : prefix;
     const OutputChecks::Folder start = folder_facts(checks, w.existing);
     w.existing_key = start.key;
@@ -86,10 +74,11 @@ Walk walk(OutputChecks& checks, const std::string& resolved) {
     w.rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(k), parts.end());
     if (k + 1 == parts.size() && !parts.empty()) {
         const std::string whole = prefix + parts[k];
-        if (stat(whole.c_str(), &w.file) == 0) {
+        w.file = look_at(whole);
+        if (w.file.error == 0) {
             w.whole = true;
-        } else if (errno != ENOENT) {
-            w.error = errno;
+        } else if (w.file.error != ENOENT) {
+            w.error = w.file.error;
             w.failed_part = whole;
         }
     }
@@ -98,13 +87,11 @@ Walk walk(OutputChecks& checks, const std::string& resolved) {
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-bool may_write(const std::string& path, int how) { return faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0; }
-
 // Whether new names may be made in `folder`, asked once a folder; errno says why not.
 bool may_write_into(OutputChecks& checks, const std::string& folder) {
     auto found = checks.writable.find(folder);
     if (found == checks.writable.end()) {
-        found = checks.writable.emplace(folder, may_write(folder, W_OK | X_OK) ? 0 : errno).first;
+        found = checks.writable.emplace(folder, may_make_files_in(folder) ? 0 : errno).first;
     }
     errno = found->second;
     return found->second == 0;
@@ -112,19 +99,15 @@ bool may_write_into(OutputChecks& checks, const std::string& folder) {
 
 // The length of `path` made absolute, without asking for the current folder each time.
 std::size_t absolute_length(OutputChecks& checks, const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path.size();
+    if (!path_root(path).empty()) return path.size();
     if (checks.current_folder_length == 0) checks.current_folder_length = std::filesystem::current_path().string().size();
     return checks.current_folder_length + 1 + path.size();
 }
 
-OutputChecks::NameLimits limits_of(OutputChecks& checks, const std::string& folder) {
+NameLimits limits_of(OutputChecks& checks, const std::string& folder) {
     const auto found = checks.limits.find(folder);
     if (found != checks.limits.end()) return found->second;
-    OutputChecks::NameLimits l;
-    const long name = pathconf(folder.c_str(), _PC_NAME_MAX);
-    const long path = pathconf(folder.c_str(), _PC_PATH_MAX);
-    if (name > 0) l.name = name;
-    if (path > 0) l.path = path;
+    const NameLimits l = name_limits(folder);
     checks.limits.emplace(folder, l);
     return l;
 }
@@ -133,7 +116,7 @@ OutputChecks::NameLimits limits_of(OutputChecks& checks, const std::string& fold
 OutputTarget check_output(OutputChecks& checks, const std::string& name, const std::string& resolved) {
     const Walk w = walk(checks, resolved);
     // lengths first: a part too long to look at is too long to write
-    const OutputChecks::NameLimits limits = limits_of(checks, w.existing);
+    const NameLimits limits = limits_of(checks, w.existing);
     const long name_max = limits.name;
     for (const std::string& part : w.past_any_path ? std::vector<std::string>{} : parts_of(resolved)) {
         if (static_cast<long>(part.size()) > name_max) {
@@ -151,13 +134,13 @@ OutputTarget check_output(OutputChecks& checks, const std::string& name, const s
     if (w.rest.empty()) throw Failure(name, "not a regular file");
     OutputTarget target;
     if (w.whole) {
-        if (!S_ISREG(w.file.st_mode)) throw Failure(name, "not a regular file");
+        if (!w.file.regular) throw Failure(name, "not a regular file");
         // a file the user may write is written in place where its folder is not writable
-        if (!may_write_into(checks, w.existing) && !may_write(resolved, W_OK)) {
+        if (!may_write_into(checks, w.existing) && !may_write_file(resolved)) {
             throw Failure(name, "cannot write it or into its folder " + quoted(w.existing) + ": " +
                                     std::strerror(errno));
         }
-        target.key = identity(w.file);
+        target.key = w.file.key;
         return target;
     }
     if (!may_write_into(checks, w.existing)) {
@@ -176,7 +159,7 @@ std::string file_key(OutputChecks& checks, const std::string& resolved) {
     const Walk w = walk(checks, resolved);
     if (w.past_any_path) return "?" + resolved;
     if (w.error != 0 || w.rest.empty()) return "?" + std::filesystem::absolute(resolved).lexically_normal().string();
-    if (w.whole) return identity(w.file);
+    if (w.whole) return w.file.key;
     std::string key = w.existing_key;
     for (const std::string& part : w.rest) key += "/" + part;
     return key;

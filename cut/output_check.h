@@ -1,13 +1,14 @@
 // What a write will meet at an output's path, found before anything is written:
-// the file it would write, named by device and inode so that two spellings of one
-// file are seen as one, and any reason it cannot be written.
+// the file it would write, named by its identity on the disk so that two spellings
+// of one file are seen as one, and any reason it cannot be written.
 #pragma once
 
-#include <climits>
 #include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "cut/path_facts.h"
 
 struct OutputTarget {
     std::string key;                   // one file, one key, however it is spelled
@@ -21,10 +22,6 @@ struct OutputChecks {
         int error = 0;  // errno of looking at it
         bool folder = false;
         std::string key;
-    };
-    struct NameLimits {
-        long name = NAME_MAX;  // bytes in one name
-        long path = PATH_MAX;  // bytes in a path, its ending 0 included
     };
     std::map<std::string, Folder> folders;
     std::map<std::string, int> writable;  // errno of asking to write into a folder, 0 when it may

@@ -1,5 +1,10 @@
 # Installing KELMOSA: `cmake --install BUILD --prefix P` lays it out as a desktop
-# program under P, and `cpack` (from BUILD) wraps the same layout in a .deb.
+# program under P, and `cpack` (from BUILD) wraps the same layout in a .deb. The
+# Windows build has a layout and packages of its own.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/windows.cmake)
+  return()
+endif()
 
 set(KELMOSA_APP_ID org.kelmosa.Kelmosa)
 set(KELMOSA_HOMEPAGE "" CACHE STRING
@@ -63,10 +68,6 @@ set(KELMOSA_ICON_OUTPUTS)
 foreach(size ${KELMOSA_ICON_SIZES})
   list(APPEND KELMOSA_ICON_OUTPUTS ${KELMOSA_PACKAGING_DIR}/icons/${size}x${size}/apps/${KELMOSA_APP_ID}.png)
 endforeach()
-add_executable(make_icons ${CMAKE_SOURCE_DIR}/assets/make_icons.cpp ${CMAKE_SOURCE_DIR}/assets/art_source.cpp
-  ${CMAKE_SOURCE_DIR}/assets/icon_draw.cpp)
-kelmosa_headers(make_icons PRIVATE assets)
-target_link_libraries(make_icons PRIVATE kelmosa_png)
 add_custom_command(
   OUTPUT ${KELMOSA_ICON_OUTPUTS}
   COMMAND make_icons ${CMAKE_SOURCE_DIR}/assets/art/palette.txt ${CMAKE_SOURCE_DIR}/assets/art/dog.txt dog1

@@ -11,7 +11,7 @@
 #include "platform/services.h"
 #include "support/bytes_match.h"
 #include "support/png_reader.h"
-#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 
 namespace {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,7 +56,17 @@ TEST(FileNotices, FileEventsReadAsAUserWantsThem) {
         {"a save cut short", {.kind = FileEvent::Kind::not_saved, .name = "cut.spr", .path = "cut.spr", .error = ENOSPC},
          "cannot save cut.spr: No space left on device"},
     };
-    for (const NoticeCase& c : cases) EXPECT_EQ(file_event_notice(c.event, "/home/u/run"), c.line) << c.name;
+    for (const NoticeCase& c : cases) {
+        // the folder a line ends with as the system writes it: "\" between its names
+        // on Windows
+        std::string line = c.line;
+        const std::size_t from = line.find(" from ");
+        const std::size_t in = line.find(") in ");
+        for (std::size_t k = std::min(from, in); k < line.size(); ++k) {
+            if (line[k] == '/') line[k] = static_cast<char>(std::filesystem::path::preferred_separator);
+        }
+        EXPECT_EQ(file_event_notice(c.event, "/home/u/run"), line) << c.name;
+    }
 }
 
 TEST(FileNotices, MissingTitleFilesAreOneLineAndShotsNameTheirPath) {

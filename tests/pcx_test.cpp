@@ -16,7 +16,7 @@
 #include "gfx/frame.h"
 #include "platform/machine.h"
 #include "support/bytes_match.h"
-#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "support/bytes_match.h"
 #include "support/png_check.h"
 #include "support/png_reader.h"
-#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/host_support/real_time.h"
-#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 
 namespace {
 constexpr std::int64_t START = 5'000'000'000;  // any wall time: the anchor is relative

@@ -9,7 +9,7 @@
 #include "app/sprite_slots.h"
 #include "formats/sprite.h"
 #include "formats/sprite_writer.h"
-#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/run_binary.h"
+#include "support/twin_run.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -34,6 +35,7 @@ TEST(StartFolder, DirMovesReadsAndSavesButNotTheScriptOrTrace) {
 }
 
 TEST(StartFolder, PicturesFolderFromUserDirsOrHome) {
+    const NoWindowsTwin windows_finds_pictures_its_own_way;
     ScratchDir dir;
     fs::create_directories(dir.file("home/Bilder"));
     fs::create_directories(dir.file("config"));

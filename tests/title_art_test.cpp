@@ -15,7 +15,7 @@
 #include "app/sprite_slots.h"
 #include "gfx/frame.h"
 #include "support/bytes_match.h"
-#include "support/run_binary.h"
+#include "support/scratch_dir.h"
 #include "support/test_host.h"
 
 namespace {

@@ -3,10 +3,10 @@
 # one use: run (build and start the program), test (and run every test, the default),
 # package (build the .deb and validate it), web (the browser build and the browser
 # its page is tested in), bench (the benchmark scripts, with the packer from npm that
-# bench/cut_pack.sh measures against, as bench/packer's lockfile pins it) or ci (all
-# of these but bench's npm packages, the benchmarks and the fuzzers). Uses sudo when
-# not run as root.
-#   tools/install-deps.sh [run|test|package|web|bench|ci]
+# bench/cut_pack.sh measures against, as bench/packer's lockfile pins it), windows (the
+# Windows build, Wine to test it in and NSIS for its installer) or ci (all of these but
+# bench's npm packages, the benchmarks and the fuzzers). Uses sudo when not run as root.
+#   tools/install-deps.sh [run|test|package|web|bench|windows|ci]
 set -euo pipefail
 
 # Every use builds the program, so each needs `run` and its own packages.
@@ -22,15 +22,21 @@ web=(cmake ninja-build python3 emscripten nodejs chromium)
 fixtures=(imagemagick netpbm python3-pil)
 # the benchmark scripts' timer, generators and the node that runs free-tex-packer-cli
 bench=(time python3 nodejs)
+# the Windows build (tools/windows.sh): MinGW-w64, the build tools and GoogleTest's
+# source for what it builds from Debian's sources, Wine and NSIS; dpkg-dev for apt's
+# unpacking of those sources
+windows=(g++-mingw-w64-x86-64-posix mingw-w64 libz-mingw-w64-dev cmake ninja-build libcli11-dev googletest
+  dpkg-dev wine64 nsis)
 
 case "${1:-test}" in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
   package) packages=("${run[@]}" "${package[@]}") ;;
-  ci) packages=("${run[@]}" "${test[@]}" "${package[@]}" "${ci[@]}" "${web[@]}") ;;
+  ci) packages=("${run[@]}" "${test[@]}" "${package[@]}" "${ci[@]}" "${web[@]}" "${windows[@]}") ;;
   web) packages=("${web[@]}") ;;
   bench) packages=("${run[@]}" "${ci[@]}" "${bench[@]}") ;;
-  *) echo "usage: install-deps.sh [run|test|package|web|bench|ci]" >&2; exit 2 ;;
+  windows) packages=("${windows[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test|package|web|bench|windows|ci]" >&2; exit 2 ;;
 esac
 
 missing=()

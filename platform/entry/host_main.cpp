@@ -1,6 +1,4 @@
 // The process's entry point: the host's command line, the host, then the program.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +9,14 @@
 
 #include "platform/entry/options.h"
 #include "platform/entry/pictures_folder.h"
+#include "platform/entry/process_start.h"
 #include "platform/entry/run_on_host.h"
 #include "platform/files/data_folders.h"
 #include "platform/machine.h"
 #include "platform/program_entry.h"
 
 int main(int argc, char** argv) {
+    start_process();
     CommandLine line;
     std::string error;
     if (!parse_command_line(argc, argv, line, error)) {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         HeadlessOptions& files = line.headless_options;
         if (!files.script_path.empty()) files.script_path = std::filesystem::absolute(files.script_path).string();
         if (!files.trace_path.empty()) files.trace_path = std::filesystem::absolute(files.trace_path).string();
-        if (chdir(line.folder.c_str()) != 0) {
+        if (!work_in(line.folder)) {
             std::fprintf(stderr, "kelmosa: cannot work in %s: %s\n", line.folder.c_str(), std::strerror(errno));
             return 2;
         }

@@ -1,9 +1,5 @@
 #include "platform/entry/pictures_folder.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -11,26 +7,6 @@ namespace {
 std::string expand(const std::string& value, const std::string& home) {
     if (value.rfind("$HOME", 0) == 0) return home + value.substr(5);
     return value.empty() || value.front() != '/' ? std::string() : value;
-}
-
-std::string read_user_dirs() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    std::string path;
-    if (config != nullptr && config[0] == '/') {
-        path = std::string(config) + "/user-dirs.dirs";
-    } else if (home != nullptr && home[0] != '\0') {
-        path = std::string(home) + "/.config/user-dirs.dirs";
-    }
-    std::ifstream file(path);
-    std::stringstream text;
-    if (file) text << file.rdbuf();
-    return text.str();
-}
-
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 }  // namespace
 
@@ -48,11 +24,4 @@ std::string pictures_folder(const std::string& user_dirs, const char* environmen
         found = expand(value, home_folder);  // the file's setting wins, as xdg-user-dir reads it
     }
     return found.empty() ? home_folder : found;
-}
-
-std::string process_pictures_folder() {
-    const char* home = std::getenv("HOME");
-    const std::string folder = pictures_folder(read_user_dirs(), std::getenv("XDG_PICTURES_DIR"), home);
-    if (is_folder(folder)) return folder;
-    return home != nullptr ? home : "";
 }

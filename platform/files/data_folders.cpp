@@ -1,20 +1,25 @@
 #include "platform/files/data_folders.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
 #include <filesystem>
-#include <system_error>
 #include <utility>
-
-#ifndef KELMOSA_DATA_DIR
-#define KELMOSA_DATA_DIR ""
-#endif
 
 namespace {
 bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_absolute(const std::string& folder) {
+    if (!folder.empty() && is_separator(folder.front())) return true;
+    const bool drive = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':';
+    return drive && is_separator(folder[2]);
+}
+
 std::string without_trailing_slash(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && is_separator(folder.back()) && !(folder.size() == 3 && folder[1] == ':')) {
+        folder.pop_back();
+    }
     return folder;
 }
 
@@ -30,17 +35,17 @@ std::vector<std::string> data_folders(const DataFolderSources& s) {
     };
     // The desktop's base folders count only when absolute; a relative one is ignored.
     const auto add_xdg = [&](const std::string& base) {
-        if (!base.empty() && base.front() == '/') add(without_trailing_slash(base) + "/kelmosa");
+        if (is_absolute(base)) add(without_trailing_slash(base) + "/kelmosa");
     };
 
     // typed relative to where KELMOSA was started, not to --dir's folder
     const auto add_typed = [&](const std::string& folder) {
         if (folder.empty()) return;
-        add(folder.front() == '/' || s.start_folder.empty() ? folder : s.start_folder + "/" + folder);
+        add(is_absolute(folder) || s.start_folder.empty() ? folder : s.start_folder + "/" + folder);
     };
-    const auto each_folder = [](const std::string& folders, const auto& take) {
+    const auto each_folder = [&s](const std::string& folders, const auto& take) {
         for (std::size_t start = 0; start <= folders.size();) {
-            std::size_t colon = folders.find(':', start);
+            std::size_t colon = folders.find(s.list_separator, start);
             if (colon == std::string::npos) colon = folders.size();
             take(folders.substr(start, colon - start));
             start = colon + 1;
@@ -62,23 +67,9 @@ std::vector<std::string> data_folders(const DataFolderSources& s) {
     } else if (is_set(s.home)) {
         add_xdg(without_trailing_slash(s.home) + "/.local/share");
     }
-    each_folder(is_set(s.xdg_data_dirs) ? s.xdg_data_dirs : "/usr/local/share/:/usr/share/", add_xdg);
+    each_folder(is_set(s.xdg_data_dirs) ? s.xdg_data_dirs : s.default_data_dirs, add_xdg);
     add(s.compiled_in);
     return list;
-}
-
-DataFolderSources process_data_folder_sources() {
-    DataFolderSources s;
-    s.kelmosa_data_folders = std::getenv("KELMOSA_DATA_FOLDERS");
-    s.kelmosa_data = std::getenv("KELMOSA_DATA");
-    s.xdg_data_home = std::getenv("XDG_DATA_HOME");
-    s.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");
-    s.home = std::getenv("HOME");
-    std::error_code error;
-    s.executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    s.start_folder = std::filesystem::current_path(error).string();
-    s.compiled_in = KELMOSA_DATA_DIR;
-    return s;
 }
 
 void set_data_folders(std::vector<std::string> list) { folders = std::move(list); }

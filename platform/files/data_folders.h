@@ -14,16 +14,20 @@ struct DataFolderSources {
     std::string executable;                // the program's own path, empty if unknown
     std::string start_folder;              // where KELMOSA was started, for relative names
     std::string compiled_in;               // the data folder of the install the build was for
+    // Windows: ";" between a list's folders, and no /usr.
+    char list_separator = ':';
+    const char* default_data_dirs = "/usr/local/share/:/usr/share/";  // for an unset $XDG_DATA_DIRS
 };
 
 // The data folders in the order they are searched, each once, with no trailing slash.
 // $KELMOSA_DATA_FOLDERS, set even to nothing, replaces every other source: its
-// folders, ":" between, are the list (so that a test or a user can shut out an
-// installed KELMOSA).
+// folders, ":" between (";" on Windows), are the list (so that a test or a user can
+// shut out an installed KELMOSA). A folder counts as absolute when it starts with
+// "/" or "\" or a drive, as "C:\".
 std::vector<std::string> data_folders(const DataFolderSources& sources);
 
-// The sources as this process sees them: its environment, /proc/self/exe, its
-// current folder and the compiled-in folder.
+// The sources as this process sees them: its environment, its own path, its current
+// folder and the compiled-in folder.
 DataFolderSources process_data_folder_sources();
 
 // The folders the read path searches. Set once at start-up, before any file is read.

@@ -117,7 +117,7 @@ std::unique_ptr<Host> make_headless_host(const HeadlessOptions& options, std::st
     }
     std::FILE* trace = nullptr;
     if (!options.trace_path.empty()) {
-        trace = std::fopen(options.trace_path.c_str(), "w");
+        trace = std::fopen(options.trace_path.c_str(), "wb");
         if (trace == nullptr) {
             error = "cannot write trace " + options.trace_path;
             return nullptr;

@@ -32,7 +32,8 @@ std::string file_event_notice(const FileEvent& e, const std::string& folder) {
     switch (e.kind) {
         case FileEvent::Kind::opened: {
             const std::string where = folder_of(e.path, folder);
-            return "opened " + name + (where == folder ? "" : " from " + where);
+            const bool here = where == folder || where == std::filesystem::path(folder).make_preferred().string();
+            return "opened " + name + (here ? "" : " from " + where);
         }
         case FileEvent::Kind::not_opened:
             if (e.colours > 0) {

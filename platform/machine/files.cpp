@@ -6,7 +6,6 @@
 // another kind opened for reading is read as the PCX of it that the program takes
 // (platform/files/picture_as_pcx.h).
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <strings.h>
+#include <system_error>
 #include <vector>
 
 #include "platform/files/data_folders.h"
@@ -36,9 +37,11 @@ struct FileHandle {
 };
 
 namespace {
+// Nothing at all by that name: a link to nowhere is there.
 bool missing(const std::string& name) {
-    struct stat info {};
-    return lstat(name.c_str(), &info) != 0 && errno == ENOENT;
+    std::error_code error;
+    (void)std::filesystem::symlink_status(name, error);
+    return error == std::errc::no_such_file_or_directory;
 }
 
 // The one entry of `folder` that matches `part` without regard to case; of several,

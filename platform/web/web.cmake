@@ -12,7 +12,8 @@ target_sources(kelmosa_files PRIVATE platform/web/getrandom.cpp platform/web/no_
 include(${CMAKE_SOURCE_DIR}/assets/assets.cmake)
 target_link_options(make_title_art PRIVATE ${KELMOSA_NODE_LINK_OPTIONS})
 
-add_executable(kelmosa_node platform/entry/host_main.cpp platform/entry/no_window_host.cpp)
+add_executable(kelmosa_node platform/entry/host_main.cpp platform/entry/process_start_linux.cpp
+  platform/entry/no_window_host.cpp)
 target_link_libraries(kelmosa_node PRIVATE kelmosa_entry kelmosa_run kelmosa_machine kelmosa_program_entry
   kelmosa_program_code kelmosa_files)
 target_link_options(kelmosa_node PRIVATE ${KELMOSA_NODE_LINK_OPTIONS}

@@ -1,7 +1,5 @@
 #include "platform/window/window_display.h"
 
-#include <SDL_syswm.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "platform/dac.h"
 #include "platform/screen_size.h"
 #include "platform/window/window_layout.h"
+#include "platform/window/window_system.h"
 #include "window_icon.inc"
 
 namespace {
@@ -32,20 +31,6 @@ bool renders_on_processor(SDL_Renderer* renderer) {
         if (std::strstr(name, soft) != nullptr) return true;
     }
     return false;
-}
-
-// An X server that offers none of the extensions through which a GL client reaches a
-// GPU (DRI3, DRI2, NVIDIA's own) leaves GL nothing but the processor: Xvfb, most VMs.
-// Asking costs a round trip; loading GL to find out costs about 80 ms.
-bool x_server_has_no_gpu(SDL_Window* window) {
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return false;
-    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
-        int opcode = 0, event = 0, error = 0;
-        if (XQueryExtension(wm.info.x11.display, extension, &opcode, &event, &error)) return false;
-    }
-    return true;
 }
 
 // The scale asked for, or as large as fits, and never larger than the screen: a
@@ -78,21 +63,6 @@ SDL_Window* create_window(int scale, bool square_pixels) {
     return window;
 }
 
-// The size the X server gives the window. Without a window manager, fullscreen
-// changes SDL's idea of it and its surface, not the window: only this part shows.
-// Zero where the window is not an X one.
-void x_window_size(SDL_Window* window, int& width, int& height) {
-    width = 0;
-    height = 0;
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(wm.info.x11.display, wm.info.x11.window, &attributes) == 0) return;
-    width = attributes.width;
-    height = attributes.height;
-}
-
 // Whether drawing lands in 32-bit pixels of 8 bits a channel, which the scaler blends.
 bool scalable(std::uint32_t format) {
     return !SDL_ISPIXELFORMAT_FOURCC(format) && SDL_BYTESPERPIXEL(format) == 4 &&
@@ -116,7 +86,7 @@ bool choose_renderer(SDL_Window*& window, int scale, bool square_pixels, SDL_Ren
         renderer = SDL_CreateRenderer(window, -1, 0);
         return true;
     }
-    if (!x_server_has_no_gpu(window)) {
+    if (!window_system_lacks_gpu(window)) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (renderer != nullptr && !renders_on_processor(renderer)) return true;
         if (renderer != nullptr) {
@@ -323,7 +293,7 @@ void WindowDisplay::draw_on_surface(const Bands& bands) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || !scalable(surface->format->format)) return;
     if (!colours_in(surface->format->format)) return;
-    if (redraw_) x_window_size(window_, window_width_, window_height_);
+    if (redraw_) window_system_size(window_, window_width_, window_height_);
     const int width = window_width_ > 0 ? std::min(surface->w, window_width_) : surface->w;
     const int height = window_height_ > 0 ? std::min(surface->h, window_height_) : surface->h;
     const bool whole = lay_out(width, height) || redraw_;

@@ -21,6 +21,7 @@
 #include "platform/window/window_keys.h"
 #include "platform/host_support/file_notices.h"
 #include "platform/window/window_sound.h"
+#include "platform/window/window_system.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -226,32 +227,6 @@ private:
     std::vector<std::string> title_missing_;
     std::string title_searched_;
 };
-}  // namespace
-
-namespace {
-bool is_set(const char* value) { return value != nullptr && value[0] != '\0'; }
-
-// SDL is asked for the one window system whose display is named, so that it never
-// probes one that is not there: a probe of Wayland without it prints a stray line.
-// False when none is named. `tried` names the displays, for a message.
-bool choose_video_driver(std::string& tried) {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (is_set(x11)) tried = std::string("DISPLAY=") + x11;
-    if (is_set(wayland)) tried += (tried.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
-    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) return true;
-    if (!is_set(x11) && !is_set(wayland)) return false;
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    const bool wayland_session = session != nullptr && std::strcmp(session, "wayland") == 0;
-    if (!is_set(wayland)) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    } else if (!is_set(x11)) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    } else {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_session ? "wayland,x11" : "x11,wayland");
-    }
-    return true;
-}
 }  // namespace
 
 std::unique_ptr<Host> make_window_host(const WindowOptions& options, std::string& error) {

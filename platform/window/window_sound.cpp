@@ -5,21 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/machine.h"
+#include "platform/window/window_system.h"
 
 namespace {
-// A kernel sound card of any kind, as ALSA would find it.
-bool has_sound_card() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ignored)) {
-        if (entry.path().filename().string().rfind("pcmC", 0) == 0) return true;
-    }
-    return false;
-}
-
 // The band-limited step (PolyBLEP) that rounds off each edge of the square wave,
 // so that high tones do not fold back into the audible range as noise.
 double edge_correction(double t, double dt) {
@@ -63,11 +53,7 @@ void SquareVoice::render(float* out, int count, double wanted_hz, float amplitud
 
 std::unique_ptr<SpeakerSound> SpeakerSound::open(int volume_percent) {
     if (volume_percent <= 0) return nullptr;
-    // ALSA's own probe of a machine without a sound card prints its failure on
-    // stderr: it is tried only when there is a card.
-    if (SDL_GetHint(SDL_HINT_AUDIODRIVER) == nullptr) {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, has_sound_card() ? "pipewire,pulseaudio,alsa" : "pipewire,pulseaudio");
-    }
+    choose_audio_driver();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     std::unique_ptr<SpeakerSound> sound(new SpeakerSound());
     sound->amplitude_ = SPEAKER_FULL_AMPLITUDE * static_cast<float>(std::min(volume_percent, 100)) / 100.0f;

@@ -12,54 +12,12 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "support/twin_run.h"
 
 namespace fs = std::filesystem;
-
-ScratchDir::ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "kelmosa-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
-void ScratchDir::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void ScratchDir::write_text(const std::string& name, const std::string& text) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out << text;
-}
-
-std::vector<std::uint8_t> ScratchDir::read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool ScratchDir::exists(const std::string& name) const { return fs::exists(file(name)); }
-
-void ScratchDir::copy_fixture(const std::string& fixture, const std::string& as) const {
-    fs::copy_file(fs::path(KELMOSA_FIXTURES) / fixture, file(as), fs::copy_options::overwrite_existing);
-}
-
-CurrentFolder::CurrentFolder(const std::string& path) : previous_(fs::current_path().string()) {
-    fs::current_path(path);
-}
-
-CurrentFolder::~CurrentFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-}
 
 std::vector<std::string> RunResult::events() const {
     std::vector<std::string> out;

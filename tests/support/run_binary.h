@@ -6,37 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 // The script lines every run shares. SKIP_TITLE ends the title with Enter and lets
 // its cycle run out, into point mode; QUIT holds Alt+X long enough for any mode's
 // pass to see it.
 inline constexpr const char* SKIP_TITLE = "tap Enter\nwait 3500\n";
 inline constexpr const char* QUIT = "down Alt\ndown X\nwait 100\nup X\nup Alt\n";
-
-struct ScratchDir {
-    ScratchDir();
-    ~ScratchDir();
-    std::string path;
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-    void write_text(const std::string& name, const std::string& text) const;
-    std::vector<std::uint8_t> read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-    // Copies a file from tests/fixtures under a name of the test's choosing.
-    void copy_fixture(const std::string& fixture, const std::string& as) const;
-};
-
-// Makes `path` the current folder for the guard's life, for tests that call the
-// program in-process on names relative to it.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& path);
-    ~CurrentFolder();
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-private:
-    std::string previous_;
-};
 
 struct RunResult {
     int status = -1;

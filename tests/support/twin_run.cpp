@@ -49,6 +49,19 @@ std::vector<std::string> twin_command() {
     return words;
 }
 
+NoWindowsTwin::NoWindowsTwin() {
+    for (const std::string& word : twin_command()) {
+        if (word.size() > 4 && word.compare(word.size() - 4, 4, ".exe") == 0) off_ = true;
+    }
+    if (!off_) return;
+    saved_ = std::getenv("KELMOSA_TWIN");
+    unsetenv("KELMOSA_TWIN");
+}
+
+NoWindowsTwin::~NoWindowsTwin() {
+    if (off_) setenv("KELMOSA_TWIN", saved_.c_str(), 1);
+}
+
 bool twin_can_copy(const std::string& folder) {
     struct stat top {};
     if (lstat(folder.c_str(), &top) != 0 || top.st_uid != geteuid()) return false;

@@ -10,6 +10,20 @@
 // The twin's command words, or none when KELMOSA_TWIN is unset.
 std::vector<std::string> twin_command();
 
+// For the guard's life, a Windows twin (a command naming a .exe) sits out the runs:
+// for what rightly follows Windows' own rules there, as where the Pictures folder is.
+class NoWindowsTwin {
+public:
+    NoWindowsTwin();
+    ~NoWindowsTwin();
+    NoWindowsTwin(const NoWindowsTwin&) = delete;
+    NoWindowsTwin& operator=(const NoWindowsTwin&) = delete;
+
+private:
+    std::string saved_;
+    bool off_ = false;
+};
+
 // Whether the folder is one the browser's file system could hold, so that a copy of
 // it starts the twin where the native run starts: plain files and folders only (no
 // links, fifos, sockets or devices), and the folder is the running user's own.
