@@ -6,6 +6,7 @@
 // another kind opened for reading is read as the PCX of it that the program takes
 // (platform/files/picture_as_pcx.h).
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
