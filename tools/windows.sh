@@ -3,8 +3,8 @@
 # its tests under Wine, and makes the ZIP and the installer.
 #   --build-only  build the programs, then stop
 #   --no-tests    build and package, without the tests
-# SDL2 and libpng are built once, from Debian's own source packages, into
-# build-windows/deps/, and kept from one build to the next.
+# SDL2, libpng, giflib and GoogleTest are built once, from Debian's own source
+# packages, into build-windows/deps/, and kept from one build to the next.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build-windows"
@@ -45,7 +45,7 @@ SOURCES
              -o "Dir::State::Lists=$state/lists" -o APT::Sandbox::User=root)
   "${apt[@]}" update > "$state/update.log" 2>&1 || { cat "$state/update.log" >&2; exit 1; }
   # apt checks each file against the signed index before unpacking it
-  (cd "$build/deps-src" && "${apt[@]}" source libsdl2 libpng1.6 > "$state/source.log" 2>&1) ||
+  (cd "$build/deps-src" && "${apt[@]}" source libsdl2 libpng1.6 giflib > "$state/source.log" 2>&1) ||
     { cat "$state/source.log" >&2; exit 1; }
 }
 
@@ -61,18 +61,34 @@ build_library() {
     { tail -n 30 "$build/deps-src/$name.log" >&2; echo "building $name for Windows failed" >&2; exit 1; }
 }
 
-if [ ! -f "$deps/done" ]; then
+# giflib's library is a few C files and a header, built as its Makefile builds them.
+build_giflib() {
+  local source=$1 objects="$build/deps-src/build-gif"
+  mkdir -p "$objects"
+  for file in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray; do
+    "$triple-gcc-posix" -O2 -c "$source/$file.c" -o "$objects/$file.o" ||
+      { echo "building giflib for Windows failed" >&2; exit 1; }
+  done
+  "$triple-ar" rcs "$deps/lib/libgif.a" "$objects"/*.o
+  cp "$source/gif_lib.h" "$deps/include/"
+}
+
+# What the prefix holds; a prefix built for another list is built again.
+deps_list="libsdl2 libpng1.6 giflib googletest cli11"
+if [ "$(cat "$deps/done" 2>/dev/null)" != "$deps_list" ]; then
   deps_start=$SECONDS
   rm -rf "$deps" "$build/deps-src"
   mkdir -p "$build/deps-src"
-  echo "== SDL2 and libpng for Windows, from Debian's sources (once)"
+  echo "== SDL2, libpng, giflib and GoogleTest for Windows, from Debian's sources (once)"
   fetch_sources
   sdl=$(find "$build/deps-src" -maxdepth 1 -type d -name 'libsdl2-2*' | head -n 1)
   png=$(find "$build/deps-src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)
-  [ -n "$sdl" ] && [ -n "$png" ] || { echo "the SDL2 or libpng source did not unpack" >&2; exit 1; }
+  gif=$(find "$build/deps-src" -maxdepth 1 -type d -name 'giflib-5*' | head -n 1)
+  [ -n "$sdl" ] && [ -n "$png" ] && [ -n "$gif" ] || { echo "a source package did not unpack" >&2; exit 1; }
   build_library sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF
   build_library png "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY="/usr/$triple/lib/libz.a" -DZLIB_INCLUDE_DIR="/usr/$triple/include" -DSKIP_INSTALL_PROGRAMS=ON
+  build_giflib "$gif"
   # CLI11 is headers alone: Debian's are the same for every target
   cp -r /usr/include/CLI "$deps/include/"
   mkdir -p "$deps/share/cmake"
@@ -80,7 +96,7 @@ if [ ! -f "$deps/done" ]; then
   # GoogleTest, for the tests' Windows binary, from the source Debian ships
   build_library gtest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
   rm -rf "$build/deps-src/build-"*
-  touch "$deps/done"
+  echo "$deps_list" > "$deps/done"
   echo "took $((SECONDS - deps_start)) s"
 fi
 
@@ -88,7 +104,7 @@ fi
 # every program of the build and the tests starts in one, and each start without a
 # running server costs seconds.
 export WINEPREFIX="$build/wine"
-/usr/lib/wine/wineserver -p
+/usr/lib/wine/wineserver -p 2> /dev/null || true  # one already running serves as well
 trap '/usr/lib/wine/wineserver -k 2> /dev/null || true' EXIT
 
 echo "== configure: preset windows"

@@ -12,6 +12,6 @@ fi
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 export WINEPREFIX="$build/wine"
 # one Wine server for the whole run, gone at the end
-/usr/lib/wine/wineserver -p
+/usr/lib/wine/wineserver -p 2> /dev/null || true  # one already running serves as well
 trap '/usr/lib/wine/wineserver -k 2> /dev/null || true' EXIT
 KELMOSA_TWIN="$top/tools/wine-run.sh $build/kelmosa.exe" "$tests" --gtest_brief=1
