@@ -72,6 +72,12 @@ bool place_of(const std::string& name, Place& out) {
     out.folder = out.path.substr(0, slash);
     if (!out.folder.empty() && out.folder.back() == L':') out.folder += L'\\';  // a drive's top folder
     out.base = to_utf8(out.path.substr(slash + 1));
+    // NTFS and FAT take names of 255 UTF-16 units: a longer one is refused here, as
+    // Linux refuses it, not once its whole file has been written beside it
+    if (out.path.size() - slash - 1 > 255) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     return true;
 }
 
@@ -276,6 +282,17 @@ bool open_beside(const Place& place, const std::string& name, bool replacing, DW
     return true;
 }
 
+// `name` with its own name as the disk spells it: Windows finds dog1.spr for
+// "DOG1.SPR", and the new file keeps the old one's spelling, as on Linux.
+std::string spelled_on_disk(const std::string& name, const Place& place) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(place.path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return name;
+    FindClose(search);
+    const std::size_t slash = name.find_last_of("/\\");
+    return name.substr(0, slash == std::string::npos ? 0 : slash + 1) + to_utf8(found.cFileName);
+}
+
 // Whether the old file can be replaced: nobody holds it open without sharing its
 // deletion.
 bool replaceable(const Place& place) {
@@ -335,7 +352,9 @@ bool begin(const std::string& name, const CleanFolder& clean, FileReplacement& o
         return false;
     }
     bool fatal = false;
-    if (open_beside(place, name, exists, kept_marks, clean, out, fatal)) return true;
+    if (open_beside(place, exists ? spelled_on_disk(name, place) : name, exists, kept_marks, clean, out, fatal)) {
+        return true;
+    }
     if (fatal) return false;
     // a folder that takes no new file: in place
     return open_in_place(place, name, out);
