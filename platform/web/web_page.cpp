@@ -4,9 +4,10 @@
 
 #include <emscripten.h>
 
+// The page's image is the screen's size: its bytes are the frame's.
 EM_JS(void, page_draw, (const std::uint32_t* rgba), {
     const page = Module.page;
-    page.image.data.set(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+    page.image.data.set(HEAPU8.subarray(rgba, rgba + page.image.data.length));
     page.frame.putImageData(page.image, 0, 0);
     page.present();
 });
