@@ -112,6 +112,24 @@ bool words_for_cli11(const CLI::App& app, int argc, char** argv, std::vector<std
     }
     return true;
 }
+// The options given go together: false with `error` naming the first pair that does not.
+bool options_agree(const CommandLine& line, bool window_option, std::string& error) {
+    const HeadlessOptions& files = line.headless_options;
+    const std::pair<bool, const char*> faults[] = {
+        {line.pictures_folder && !line.folder.empty(), "--dir and --pictures-folder name two folders; give one"},
+        {line.headless && files.script_path.empty(), "--headless needs --script FILE"},
+        {!line.headless && (!files.script_path.empty() || !files.trace_path.empty()),
+         "--script and --trace go with --headless"},
+        {line.headless && window_option, "window options do not go with --headless"},
+    };
+    for (const auto& [fault, message] : faults) {
+        if (fault) {
+            error = message;
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 const char* usage_text() {
@@ -171,23 +189,5 @@ bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& e
         if (!o.take(line, value, error)) return false;
         window_option = window_option || o.window;
     }
-    if (line.help || line.version) return true;
-    if (line.pictures_folder && !line.folder.empty()) {
-        error = "--dir and --pictures-folder name two folders; give one";
-        return false;
-    }
-    if (line.headless && line.headless_options.script_path.empty()) {
-        error = "--headless needs --script FILE";
-        return false;
-    }
-    if (!line.headless && (!line.headless_options.script_path.empty() ||
-                           !line.headless_options.trace_path.empty())) {
-        error = "--script and --trace go with --headless";
-        return false;
-    }
-    if (line.headless && window_option) {
-        error = "window options do not go with --headless";
-        return false;
-    }
-    return true;
+    return line.help || line.version || options_agree(line, window_option, error);
 }
