@@ -20,3 +20,6 @@ set(KELMOSA_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/generated/resources.rc)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/resources.rc.in ${KELMOSA_WINDOWS_RESOURCES} @ONLY)
 set_source_files_properties(${KELMOSA_WINDOWS_RESOURCES} PROPERTIES
   OBJECT_DEPENDS "${KELMOSA_WINDOWS_ICON};${KELMOSA_WINDOWS_MANIFEST}")
+
+# The ZIP's and the installer's name, without its ending.
+set(KELMOSA_WINDOWS_PACKAGE kelmosa-${PROJECT_VERSION}-windows-x64)

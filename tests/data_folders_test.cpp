@@ -83,6 +83,35 @@ TEST(DataFolderList, KelmosaDataFoldersReplacesTheWholeList) {
     }
 }
 
+// The same rules as the Windows build takes its sources: ";" between a list's
+// folders, a drive's letter makes a folder absolute, and no /usr.
+TEST(DataFolderList, WindowsListsAndDrives) {
+    const struct {
+        const char* what;
+        const char* folders;  // $KELMOSA_DATA_FOLDERS, or null
+        const char* xdg_dirs;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the program's share folder beside bin, and no /usr without XDG_DATA_DIRS", nullptr, nullptr,
+         {"C:/KELMOSA/share/kelmosa"}},
+        {"desktop folders with drives count, a relative one does not", nullptr, "D:\\data\\;relative;E:/more",
+         {"C:/KELMOSA/share/kelmosa", "D:\\data/kelmosa", "E:/more/kelmosa"}},
+        {"a drive's top folder keeps its backslash", nullptr, "F:\\", {"C:/KELMOSA/share/kelmosa", "F:\\/kelmosa"}},
+        {"KELMOSA_DATA_FOLDERS split at ';', a drive's colon kept", "C:\\art;D:\\more\\;art", nullptr,
+         {"C:\\art", "D:\\more", "C:\\started\\here/art"}},
+    };
+    for (const auto& c : cases) {
+        DataFolderSources s;
+        s.kelmosa_data_folders = c.folders;
+        s.xdg_data_dirs = c.xdg_dirs;
+        s.executable = "C:/KELMOSA/bin/kelmosa.exe";
+        s.start_folder = "C:\\started\\here";
+        s.list_separator = ';';
+        s.default_data_dirs = "";
+        EXPECT_EQ(data_folders(s), c.expected) << c.what;
+    }
+}
+
 struct ReadCase {
     const char* what;
     std::vector<std::string> files;  // "FOLDER/NAME", FOLDER one of cwd, a, b

@@ -3,6 +3,7 @@
 # its tests under Wine, and makes the ZIP and the installer.
 #   --build-only  build the programs, then stop
 #   --no-tests    build and package, without the tests
+# The tests run after the packaging, so that the installer is tried too.
 # SDL2, libpng, giflib and GoogleTest are built once, from Debian's own source
 # packages, into build-windows/deps/, and kept from one build to the next.
 set -euo pipefail
@@ -115,17 +116,20 @@ cmake --build --preset windows -j "$jobs" > "$build/build.log" 2>&1 ||
   { sed -n '/^FAILED: /,/^\[[0-9]*\/[0-9]*\] /p' "$build/build.log" | head -n 100 >&2
     echo "build failed; the whole log: $build/build.log" >&2; exit 1; }
 
-if [ "$tests" -eq 1 ]; then
-  echo "== test"
-  status=0
-  ctest --preset windows > "$build/ctest.log" 2>&1 || status=$?
-  sed -n '/tests passed/,$p' "$build/ctest.log"
-  [ "$status" -eq 0 ] || { echo "the whole log: $build/ctest.log" >&2; exit "$status"; }
-fi
-
 if [ "$package" -eq 1 ]; then
   echo "== package"
   (cd "$build" && cpack > "$build/cpack.log" 2>&1) ||
     { tail -n 30 "$build/cpack.log" >&2; echo "cpack failed; the whole log: $build/cpack.log" >&2; exit 1; }
   ls "$build"/kelmosa-*-windows-x64.zip "$build"/kelmosa-*-windows-x64.exe
+fi
+
+if [ "$tests" -eq 1 ]; then
+  echo "== test"
+  # the results as JUnit XML, for CI's count, as tools/test.sh gives them
+  results="${KELMOSA_TEST_RESULTS:-$build/test-results.xml}"
+  rm -f "$results"
+  status=0
+  ctest --preset windows --output-junit "$results" > "$build/ctest.log" 2>&1 || status=$?
+  sed -n '/tests passed/,$p' "$build/ctest.log"
+  [ "$status" -eq 0 ] || { echo "the whole log: $build/ctest.log" >&2; exit "$status"; }
 fi

@@ -28,7 +28,7 @@ set(CPACK_PACKAGE_NAME KELMOSA)
 set(CPACK_PACKAGE_VENDOR "The KELMOSA developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sprite cutter for 256-colour PCX pictures")
-set(CPACK_PACKAGE_FILE_NAME kelmosa-${PROJECT_VERSION}-windows-x64)
+set(CPACK_PACKAGE_FILE_NAME ${KELMOSA_WINDOWS_PACKAGE})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY KELMOSA)
 set(CPACK_PACKAGE_ICON ${KELMOSA_WINDOWS_ICON})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
@@ -51,5 +51,8 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # does on Linux.
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
   "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\KELMOSA.lnk' '$INSTDIR\\\\bin\\\\kelmosa.exe' '--pictures-folder' '$INSTDIR\\\\bin\\\\kelmosa.exe' 0")
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$START_MENU\\\\KELMOSA.lnk'")
+# The uninstaller takes the entry away, and the vendor's registry key once it has
+# deleted the one key under it.
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\KELMOSA.lnk'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")
 include(CPack)
