@@ -107,6 +107,9 @@ fi
 export WINEPREFIX="$build/wine"
 /usr/lib/wine/wineserver -p 2> /dev/null || true  # one already running serves as well
 trap '/usr/lib/wine/wineserver -k 2> /dev/null || true' EXIT
+# The first program in a prefix starts Wine's services, which keep whatever output
+# it was given open: started here on nothing, they hold up no build step's pipe.
+"$top/tools/wine-run.sh" wineboot --init < /dev/null > /dev/null 2>&1
 
 echo "== configure: preset windows"
 cmake --preset windows > "$build/configure.log" 2>&1 ||

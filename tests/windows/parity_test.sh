@@ -14,4 +14,7 @@ export WINEPREFIX="$build/wine"
 # one Wine server for the whole run, gone at the end
 /usr/lib/wine/wineserver -p 2> /dev/null || true  # one already running serves as well
 trap '/usr/lib/wine/wineserver -k 2> /dev/null || true' EXIT
+# Wine's services, started by the first program, keep its output open: started on
+# nothing here, they hold up no run's pipe
+"$top/tools/wine-run.sh" wineboot --init < /dev/null > /dev/null 2>&1
 KELMOSA_TWIN="$top/tools/wine-run.sh $build/kelmosa.exe" "$tests" --gtest_brief=1

@@ -12,6 +12,9 @@ top=$(cd "$here/.." && pwd)
 # the programs start through Wine, in the build's own Wine prefix
 binary="$top/tools/wine-run.sh"
 export WINEPREFIX="${WINEPREFIX:-$(dirname "$exe")/wine}"
+# Wine's services, started by the first program, keep its output open: started on
+# nothing here, they hold up nobody's pipe
+"$binary" wineboot --init < /dev/null > /dev/null 2>&1
 # shellcheck source=../support/xvfb_session.sh
 source "$here/support/xvfb_session.sh"
 for tool in import; do
