@@ -9,6 +9,8 @@
 #include "cut/file_io.h"
 #include "cut/json_text.h"
 #include "cut/pcx_read.h"
+#include "formats/pictures/bmp_colours.h"
+#include "formats/pictures/picture_read.h"
 #include "formats/pictures/png_read.h"
 #include "cut/read_picture.h"
 #include "formats/sprite.h"
@@ -126,6 +128,32 @@ void info_command(CutRun& run, const InfoOptions& o) {
             f.text("guessed", guesses_of(facts));
             readable = false;
         }
+    } else if (kind == PictureKind::bmp && is_colour_bmp(file.data(), file.size())) {
+        // colours, not indices: its facts and its size, as a colour PNG's
+        PictureFacts facts;
+        ColourPicture colours;
+        try {
+            read_indexed_picture(PictureFormat::bmp, file.data(), file.size(), {}, &facts);
+        } catch (const PictureNeedsPalette&) {
+        } catch (const PictureError& e) {
+            throw Failure(o.source.path, e.what());
+        }
+        PictureLimits limits;
+        limits.largest_side = LARGEST_SIDE;
+        limits.largest_pixels = LARGEST_PIXELS;
+        try {
+            colours = read_bmp_colours(file.data(), file.size(), limits);
+        } catch (const PictureError& e) {
+            throw Failure(o.source.path, e.what());
+        }
+        f.text("kind", "BMP");
+        f.text("variant", facts.kind);
+        f.number("bits", facts.bits_per_pixel);
+        f.number("frames", 1);
+        f.number("palette_entries", 0);
+        f.number("width", colours.width);
+        f.number("height", colours.height);
+        readable = false;
     } else if (const auto format = coded_format(kind)) {
         ReadOptions options;
         options.frame_index = o.source.frame_index;

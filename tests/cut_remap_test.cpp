@@ -7,6 +7,7 @@
 
 #include "formats/pcx_writer.h"
 #include "support/bytes_match.h"
+#include "support/colour_bmp.h"
 #include "support/colour_png.h"
 #include "support/png_reader.h"
 #include "support/run_binary.h"
@@ -22,7 +23,10 @@ const char* const PALETTE_GPL =
 void write_inputs(const ScratchDir& dir) {
     dir.write_text("pal.gpl", PALETTE_GPL);
     // RGB, every colour in the palette
-    dir.write("exact.png", colour_png(4, 1, {255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255}, false));
+    const Bytes exact = {255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255};
+    dir.write("exact.png", colour_png(4, 1, exact, false));
+    dir.write("exact.bmp", colour_bmp(4, 1, exact, 24));
+    dir.write("exact32.bmp", colour_bmp(4, 1, exact, 32));
     // RGBA, near the palette's colours; the last pixel transparent black
     dir.write("near.png", colour_png(4, 1, {250, 10, 10, 255, 10, 10, 240, 255, 240, 250, 245, 255, 0, 0, 0, 0}, true));
     // indexed: 7 is a colour of its own, 1 red, 2 blue
@@ -84,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Remap,
     ::testing::Values(
         maps("exact colours take the lowest index holding them", {"exact.png"}, {1, 2, 4, 0}, {{1, RED}, {3, RED}}),
+        maps("a 24-bit BMP is read as its colours", {"exact.bmp"}, {1, 2, 4, 0}, {{1, RED}, {3, RED}}),
+        maps("a 32-bit BMP is read as its colours", {"exact32.bmp", "--prefer", "3-5"}, {3, 2, 4, 0}),
         maps("prefer takes the range first", {"exact.png", "--prefer", "3-5"}, {3, 2, 4, 0}),
         maps("nearest maps colours the palette lacks", {"near.png", "--nearest"}, {1, 2, 4, 0}),
         maps("reserve keeps the mapping out of a range", {"exact.png", "--reserve", "1"}, {3, 2, 4, 0}),
@@ -97,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
               "#f0faf5 at 2,0; --nearest maps them to the nearest colour\n"),
         fails("lock needs indices", {"exact.png", "--lock", "1-2"}, 2,
               "kelmosa-cut: exact.png: --lock keeps indices, and this picture has none: it is true-colour\n"),
+        fails("lock needs indices, which a 24-bit BMP has none of", {"exact.bmp", "--lock", "1-2"}, 2,
+              "kelmosa-cut: exact.bmp: --lock keeps indices, and this picture has none: it is true-colour\n"),
         fails("a range backwards", {"exact.png", "--reserve", "9-3"}, 2,
               "kelmosa-cut: --reserve: expected indices A-B from 0 to 255, A no more than B, not \"9-3\"\n")));
 

@@ -11,6 +11,7 @@
 #include "formats/pcx_writer.h"
 #include "formats/sprite_writer.h"
 #include "support/bytes_match.h"
+#include "support/colour_bmp.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -358,6 +359,7 @@ void write_inputs(const ScratchDir& dir) {
     dir.copy_fixture("png/grey16.png", "grey16.png");
     dir.copy_fixture("png/rgb.png", "rgb.png");
     dir.copy_fixture("png/past-palette.png", "past.png");
+    dir.write("rgb.bmp", colour_bmp(2, 1, {0, 7, 0, 255, 0, 0, 0, 255}, 24));
     dir.write_text("few.gpl", "GIMP Palette\n0 0 0\n");
     dir.write_text("list.txt", "cut good.pcx --rect 1x1+0+0 -o a.spr\n\ncut good.pcx --box 1,2 -o b.spr\n");
     std::filesystem::create_directory(dir.file("folder"));
@@ -418,6 +420,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "kelmosa-cut: rgb.png: not an indexed PNG; give --palette FILE to map its colours to indices"},
         BadCase{"colour_not_in_the_palette", {"convert", "rgb.png", "--palette", "few.gpl", "-o", "out.spr"}, 1,
                 "kelmosa-cut: rgb.png: the colour #000700 at 0,0 is not in the palette"},
+        BadCase{"rgb_bmp_without_palette", {"convert", "rgb.bmp", "-o", "out.spr"}, 1,
+                "kelmosa-cut: rgb.bmp: not an indexed BMP; give --palette FILE to map its colours to indices"},
+        BadCase{"bmp_colour_not_in_the_palette", {"convert", "rgb.bmp", "--palette", "few.gpl", "-o", "out.spr"}, 1,
+                "kelmosa-cut: rgb.bmp: the colour #000700 at 0,0 is not in the palette"},
         BadCase{"index_past_the_palette", {"convert", "past.png", "-o", "out.spr"}, 1,
                 "kelmosa-cut: past.png: the pixel at 5,2 has index 9, past its palette of 4 colours"},
         BadCase{"box_of_three_numbers", {"cut", "good.pcx", "--box", "1,2,3", "-o", "out.spr"}, 2,

@@ -16,6 +16,7 @@
 #include "platform/host_support/file_notices.h"
 #include "platform/services.h"
 #include "support/bytes_match.h"
+#include "support/colour_bmp.h"
 #include "support/colour_png.h"
 #include "support/png_reader.h"
 #include "support/png_stream.h"
@@ -180,8 +181,9 @@ TEST(EditorPictures, TheProgramReadsThePcxOfAPictureAndEverythingElseAsItIs) {
     Bytes broken_png = hand.png();
     broken_png.resize(60);
     // three colours, in the order they first appear: red, white, blue
-    const Bytes three = colour_png(3, 2, {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 255,
-                                          0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 255, 255}, true);
+    const Bytes three_rgba = {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 255,
+                              0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 255, 255};
+    const Bytes three = colour_png(3, 2, three_rgba, true);
     Bytes three_rgb(768, 0);
     const std::uint8_t three_colours[] = {255, 0, 0, 255, 255, 255, 0, 0, 255};
     std::copy(std::begin(three_colours), std::end(three_colours), three_rgb.begin());
@@ -194,6 +196,9 @@ TEST(EditorPictures, TheProgramReadsThePcxOfAPictureAndEverythingElseAsItIs) {
         {"an IFF ILBM", fixture("pictures/hand-8planes.ilbm"), hand.pcx()},
         {"an IFF PBM", fixture("pictures/hand.pbm"), hand.pcx()},
         {"a colour PNG of three colours", three, art::pcx_file(3, 2, three_pixels, three_rgb.data())},
+        {"a 24-bit BMP of three colours", colour_bmp(3, 2, three_rgba, 24), art::pcx_file(3, 2, three_pixels, three_rgb.data())},
+        {"a 32-bit BMP of three colours, in bit fields", colour_bmp(3, 2, three_rgba, 32, {0xFF0000, 0xFF00, 0xFF}),
+         art::pcx_file(3, 2, three_pixels, three_rgb.data())},
         {"a grey PNG, its levels as indices", fixture("pictures/pillow-grey8.png"), cutter_pcx("pictures/pillow-grey8.png")},
         {"an animated GIF, its first frame", fixture("pictures/imagemagick-anim.gif"),
          cutter_pcx("pictures/imagemagick-anim.gif")},
@@ -233,17 +238,21 @@ TEST(EditorPictures, AHugeFileIsReadAsItIs) {
 }
 
 TEST(EditorPictures, APictureOfMoreThan256ColoursIsANameThatCannotBeOpened) {
-    ScratchDir dir;
-    const CurrentFolder here(dir.path);
     Bytes rgba;
     for (int i = 0; i < 3412; ++i) {
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8), 99, 255});
     }
-    dir.write("photo.png", colour_png(3412, 1, rgba, true));
-    TestHost host;
-    EXPECT_EQ(open_file_read("photo.png"), nullptr);
-    EXPECT_EQ(events_starting(host.events, "open"), std::vector<std::string>{"open photo.png missing"});
-    ASSERT_EQ(host.file_lines.size(), 1u);
-    EXPECT_EQ(host.file_lines[0], "photo.png has 3,412 colours; KELMOSA shows up to 256: see kelmosa-cut remap");
+    for (const auto& [name, file] : {std::pair<std::string, Bytes>{"photo.png", colour_png(3412, 1, rgba, true)},
+                                     {"photo.bmp", colour_bmp(3412, 1, rgba, 24)},
+                                     {"PHOTO32.BMP", colour_bmp(3412, 1, rgba, 32)}}) {
+        ScratchDir dir;
+        const CurrentFolder here(dir.path);
+        dir.write(name, file);
+        TestHost host;
+        EXPECT_EQ(open_file_read(name.c_str()), nullptr) << name;
+        EXPECT_EQ(events_starting(host.events, "open"), std::vector<std::string>{"open " + name + " missing"});
+        ASSERT_EQ(host.file_lines.size(), 1u) << name;
+        EXPECT_EQ(host.file_lines[0], name + " has 3,412 colours; KELMOSA shows up to 256: see kelmosa-cut remap");
+    }
 }
 }  // namespace

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/pictures/bmp_colours.h"
 #include "formats/pictures/gif_write.h"
 #include "formats/pictures/picture_read.h"
 #include "support/bytes_match.h"
+#include "support/colour_bmp.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -372,12 +374,14 @@ TEST(PictureRead, WhatNoOnePaletteHoldsIsRefused) {
          "frame 1 has a colour table of its own; frames drawn over each other must share one palette"},
         {"true-colour TGA", tga(2, 0, 0, 0, {}, Bytes(12), 2, 2), PictureFormat::tga, 0,
          "TGA type 2; only colour-mapped (types 1 and 9) and grey (3 and 11) TGAs are read"},
-        {"24-bit BMP", [] {
+        {"16-bit BMP", [] {
              Bytes f = file_bytes(FIXTURES + "netpbm-8bit.bmp");
-             f[28] = 24;
+             f[28] = 16;
              return f;
          }(),
-         PictureFormat::bmp, 0, "24 bits a pixel; only 1, 4 and 8-bit BMPs are read"},
+         PictureFormat::bmp, 0, "16 bits a pixel; only 1, 4, 8, 24 and 32-bit BMPs are read"},
+        {"24-bit BMP without a palette to map it to", colour_bmp(1, 1, {1, 2, 3, 255}, 24), PictureFormat::bmp, 0,
+         "not an indexed BMP"},
     };
     for (const Case& c : cases) {
         PictureReadOptions options;
@@ -413,6 +417,82 @@ TEST(PictureRead, AFramePastAGifsLastOrFramesTooWideAreErrors) {
         ADD_FAILURE() << "read";
     } catch (const PictureError& e) {
         EXPECT_STREQ(e.what(), "3 frames side by side make 57x11 pixels, more than the 40 a side this reads");
+    }
+}
+// Colour BMPs as colours: rows from the bottom unless the height is negative, padded
+// to whole words, blue before red; bit fields only as the usual 8-bit masks.
+TEST(PictureRead, TrueColourBmpsReadAsTheirColours) {
+    // 3 wide, so each 24-bit row has 3 bytes of padding
+    const Bytes rgba = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255};
+    Bytes top_down = colour_bmp(3, 2, rgba, 32);
+    // turned upside down in the file, and told so by a negative height
+    std::swap_ranges(top_down.begin() + 54, top_down.begin() + 66, top_down.begin() + 66);
+    top_down[22] = 0xFE, top_down[23] = top_down[24] = top_down[25] = 0xFF;
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"24 bits", colour_bmp(3, 2, rgba, 24)},
+        {"32 bits, its fourth byte not alpha", colour_bmp(3, 2, [&] {
+             Bytes clear = rgba;
+             for (std::size_t at = 3; at < clear.size(); at += 4) clear[at] = 0;
+             return clear;
+         }(), 32)},
+        {"32 bits in bit fields", colour_bmp(3, 2, rgba, 32, {0xFF0000, 0xFF00, 0xFF})},
+        {"32 bits, top-down", top_down},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(is_colour_bmp(c.file.data(), c.file.size())) << c.name;
+        const ColourPicture p = read_bmp_colours(c.file.data(), c.file.size(), PictureLimits{});
+        EXPECT_EQ(p.width, 3) << c.name;
+        EXPECT_EQ(p.height, 2) << c.name;
+        EXPECT_EQ(p.rgba, rgba) << c.name;
+    }
+    // with a palette, each colour to the first index that holds it
+    Palette palette;
+    palette.entries = 8;
+    for (int i = 0; i < 6; ++i) {
+        for (int k = 0; k < 3; ++k) palette.rgb[(7 - i) * 3 + k] = rgba[i * 4 + k];
+    }
+    palette.rgb[0] = 1, palette.rgb[1] = 2, palette.rgb[2] = 3;  // 0 holds 7's colour too
+    PictureReadOptions options;
+    options.map_to = &palette;
+    const Bytes file = colour_bmp(3, 2, rgba, 24);
+    const IndexedPicture mapped = read_indexed_picture(PictureFormat::bmp, file.data(), file.size(), options);
+    EXPECT_EQ(mapped.pixels, (Bytes{0, 6, 5, 4, 3, 2}));
+    EXPECT_EQ(mapped.palette.rgb, palette.rgb);
+    EXPECT_FALSE(is_colour_bmp(file_bytes(FIXTURES + "netpbm-8bit.bmp").data(), 100));
+}
+
+TEST(PictureRead, TrueColourBmpsThatDoNotReadAreRefused) {
+    const Bytes one = {9, 9, 9, 255};
+    Bytes huge = colour_bmp(1, 1, one, 24);
+    huge[18] = huge[19] = huge[22] = huge[23] = 0xFF;  // 65535 x 65535 in 58 bytes
+    Bytes cut = colour_bmp(4, 4, Bytes(64, 1), 24);
+    cut.resize(cut.size() - 1);
+    Bytes packed = colour_bmp(1, 1, one, 24);
+    packed[30] = 1;
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a header claiming 65535x65535", huge,
+         "its header claims 65535x65535 pixels, more than the 16384 a side this reads"},
+        {"rows cut short", cut, "its pixel data ends early: 3 of 4 rows"},
+        {"masks of another layout", colour_bmp(1, 1, one, 32, {0xFF, 0xFF00, 0xFF0000}),
+         "bit fields other than 8-bit red, green and blue"},
+        {"run-length packing", packed, "compression 1 at 24 bits a pixel; only uncompressed 24-bit BMPs are read"},
+    };
+    for (const Case& c : cases) {
+        try {
+            read_bmp_colours(c.file.data(), c.file.size(), PictureLimits{});
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const PictureError& e) {
+            EXPECT_STREQ(e.what(), c.why) << c.name;
+        }
     }
 }
 }  // namespace

@@ -1,8 +1,11 @@
 #include "formats/pictures/bmp_read.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unordered_map>
 #include <string>
 
+#include "formats/pictures/bmp_colours.h"
 #include "formats/pictures/byte_order.h"
 #include "formats/pictures/picture_bounds.h"
 
@@ -75,6 +78,36 @@ private:
     std::size_t at_ = 0;
     int width_, height_, bits_;
 };
+
+// A BMP of colours, each to the first index of the palette given that holds it.
+IndexedPicture colours_to_palette(const std::uint8_t* data, std::size_t size, const PictureReadOptions& options,
+                                  PictureFacts& facts) {
+    if (options.map_to == nullptr) throw PictureNeedsPalette("not an indexed BMP");
+    const ColourPicture colours = read_bmp_colours(data, size, options.limits);
+    std::unordered_map<std::uint32_t, std::uint8_t> index_of;
+    for (int i = options.map_to->entries - 1; i >= 0; --i) {
+        const std::uint8_t* c = options.map_to->rgb.data() + i * 3;
+        index_of[std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2]] = static_cast<std::uint8_t>(i);
+    }
+    IndexedPicture p;
+    p.width = colours.width;
+    p.height = colours.height;
+    p.palette = *options.map_to;
+    p.pixels.resize(std::size_t(p.width) * p.height);
+    for (std::size_t at = 0; at < p.pixels.size(); ++at) {
+        const std::uint8_t* c = colours.rgba.data() + at * 4;
+        const auto found = index_of.find(std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2]);
+        if (found == index_of.end()) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c[0], c[1], c[2]);
+            throw PictureError(std::string("the colour ") + hex + " at " + std::to_string(at % p.width) + "," +
+                               std::to_string(at / p.width) + " is not in the palette");
+        }
+        p.pixels[at] = found->second;
+    }
+    facts.palette_entries = 0;
+    return p;
+}
 }  // namespace
 
 bool is_bmp(const std::uint8_t* data, std::size_t size) {
@@ -102,8 +135,9 @@ IndexedPicture read_bmp(const std::uint8_t* data, std::size_t size, const Pictur
     const char* packing = compression == RLE8 ? "RLE8" : compression == RLE4 ? "RLE4" : "uncompressed";
     facts.kind = std::string(core ? "BMP (OS/2)" : "BMP") + ", " + packing + ", " + (top_down ? "top-down" : "bottom-up");
 
+    if (bits == 24 || bits == 32) return colours_to_palette(data, size, options, facts);
     if (bits != 1 && bits != 4 && bits != 8) {
-        throw PictureError(std::to_string(bits) + " bits a pixel; only 1, 4 and 8-bit BMPs are read");
+        throw PictureError(std::to_string(bits) + " bits a pixel; only 1, 4, 8, 24 and 32-bit BMPs are read");
     }
     const bool runs = compression == RLE8 || compression == RLE4;
     if (compression != RGB && !runs) {

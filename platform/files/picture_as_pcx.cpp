@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "formats/pcx_writer.h"
+#include "formats/pictures/bmp_colours.h"
 #include "formats/pictures/picture_read.h"
 #include "formats/pictures/png_colours.h"
 #include "formats/sprite.h"
@@ -89,7 +90,8 @@ PictureAsPcx picture_as_pcx(const std::uint8_t* data, std::size_t size) {
             out.pcx = art::pcx_file(p.width, p.height, p.pixels.data(), p.palette.rgb.data());
             return out;
         } catch (const PictureNeedsPalette&) {
-            // a colour PNG, whose colours may yet be few enough
+            // a colour PNG or BMP, whose colours may yet be few enough
+            if (*format == PictureFormat::bmp) return colours_as_pcx(read_bmp_colours(data, size, options.limits));
             if (*format != PictureFormat::png) return {};
             return colours_as_pcx(read_png_colours(data, size, LARGEST_SIDE, LARGEST_PIXELS));
         }

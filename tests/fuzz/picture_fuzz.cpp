@@ -1,10 +1,12 @@
 // Each input is a picture for one reader of formats/pictures (the build names it,
 // one target a reader), read for its first frame, its second and all its frames.
 // It must be refused with a PictureError or read whole, every index within its
-// palette; what is read must write out as a BMP and read again the same.
+// palette; what is read must write out as a BMP and read again the same. A BMP is
+// also read as colours, which must be refused the same way or come whole.
 #include <cstdint>
 #include <cstdlib>
 
+#include "formats/pictures/bmp_colours.h"
 #include "formats/pictures/bmp_write.h"
 #include "formats/pictures/picture_read.h"
 
@@ -34,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.all_frames = k == 2;
         try {
             check(read_indexed_picture(FUZZED, data, size, options));
+        } catch (const PictureError&) {
+        }
+    }
+    if (FUZZED == PictureFormat::bmp && is_colour_bmp(data, size)) {
+        try {
+            const ColourPicture p = read_bmp_colours(data, size, options.limits);
+            if (p.width < 1 || p.height < 1 || p.rgba.size() != std::size_t(p.width) * p.height * 4) std::abort();
         } catch (const PictureError&) {
         }
     }
