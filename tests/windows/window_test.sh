@@ -9,18 +9,20 @@ exe=$(realpath "${1:?usage: window_test.sh KELMOSA_EXE RUN_DIR}")
 run_dir=${2:?usage: window_test.sh KELMOSA_EXE RUN_DIR}
 here=$(cd "$(dirname "$0")/.." && pwd)
 top=$(cd "$here/.." && pwd)
-# the programs start through Wine, in the build's own Wine prefix
 binary="$top/tools/wine-run.sh"
-export WINEPREFIX="${WINEPREFIX:-$(dirname "$exe")/wine}"
-# Wine's services, started by the first program, keep its output open: started on
-# nothing here, they hold up nobody's pipe
-"$binary" wineboot --init < /dev/null > /dev/null 2>&1
 # shellcheck source=../support/xvfb_session.sh
 source "$here/support/xvfb_session.sh"
 for tool in import; do
     command -v "$tool" >/dev/null || { echo "FAIL: ImageMagick's $tool is not installed"; exit 1; }
 done
 start_xvfb
+# The programs start through Wine, in a Wine prefix of the test's own: its desktop
+# is started on this display (a prefix's desktop started without one opens no
+# window), and its services, which keep the output of the program that started them
+# open, on nothing.
+export WINEPREFIX="$scratch/wine"
+"$binary" wineboot --init < /dev/null > /dev/null 2>&1
+trap '/usr/lib/wine/wineserver -k 2> /dev/null; cleanup' EXIT
 
 dir="$scratch/window"
 # SDL's own Windows driver; no sound card to find
