@@ -222,6 +222,24 @@ TEST(EditorPictures, TheProgramReadsThePcxOfAPictureAndEverythingElseAsItIs) {
     }
 }
 
+// A sprite file is the program's own, whatever its bytes: one named .spr that is also
+// a whole BMP (or any picture) reaches the program as it is, in any case of its name.
+TEST(EditorPictures, ASpriteFileIsNeverTakenForAPicture) {
+    const Bytes bmp = fixture("pictures/hand-top-down.bmp");
+    for (const char* name : {"bmp.spr", "BMP.SPR"}) {
+        ScratchDir dir;
+        const CurrentFolder here(dir.path);
+        dir.write(name, bmp);
+        TestHost host;
+        EXPECT_TRUE(bytes_match(read_all(name), bmp)) << name;
+    }
+    ScratchDir dir;
+    const CurrentFolder here(dir.path);
+    dir.write("bmp.sprite", bmp);  // only the ending .spr names a sprite
+    TestHost host;
+    EXPECT_FALSE(bytes_match(read_all("bmp.sprite"), bmp));
+}
+
 // A file past 256 MiB is read as it is, without being read whole first.
 TEST(EditorPictures, AHugeFileIsReadAsItIs) {
     ScratchDir dir;

@@ -470,7 +470,7 @@ TEST(PictureRead, TrueColourBmpsThatDoNotReadAreRefused) {
     Bytes huge = colour_bmp(1, 1, one, 24);
     huge[18] = huge[19] = huge[22] = huge[23] = 0xFF;  // 65535 x 65535 in 58 bytes
     Bytes cut = colour_bmp(4, 4, Bytes(64, 1), 24);
-    cut.resize(cut.size() - 1);
+    cut.pop_back();  // one byte short of its last row
     Bytes packed = colour_bmp(1, 1, one, 24);
     packed[30] = 1;
     struct Case {

@@ -130,6 +130,13 @@ void trace_file(const char* verb, const char* name, bool ok) {
 // A file this large is no picture to convert: it goes to the program as it is.
 constexpr off_t LARGEST_PICTURE_FILE = off_t{256} << 20;
 
+// A sprite file is the program's own: whatever its first bytes happen to be, it is
+// never taken for a picture. DOS names know no case.
+bool is_sprite_name(const char* name) {
+    const std::size_t length = std::strlen(name);
+    return length >= 4 && strcasecmp(name + length - 4, ".spr") == 0;
+}
+
 // A regular file whose first bytes carry a picture's signature, read whole; every
 // other file is left at its start, unread, as the program will read it.
 bool read_picture_file(std::FILE* stream, std::vector<std::uint8_t>& whole) {
@@ -170,7 +177,7 @@ FileHandle* open_file_read(const char* name) {
     }
     PictureAsPcx picture;
     std::vector<std::uint8_t> whole;
-    if (read_picture_file(stream, whole)) picture = picture_as_pcx(whole.data(), whole.size());
+    if (!is_sprite_name(name) && read_picture_file(stream, whole)) picture = picture_as_pcx(whole.data(), whole.size());
     if (picture.outcome == PictureAsPcx::Outcome::too_many_colours) {
         // shown as a name that cannot be opened, with the reason for the user
         std::fclose(stream);
