@@ -132,7 +132,9 @@ if [ "$tests" -eq 1 ]; then
   results="${KELMOSA_TEST_RESULTS:-$build/test-results.xml}"
   rm -f "$results"
   status=0
-  ctest --preset windows --output-junit "$results" > "$build/ctest.log" 2>&1 || status=$?
+  # Now and then Wine fails to start a program at all (gone in a hundredth of a second,
+  # not a word): a test that fails is run once more before it counts as failed.
+  ctest --preset windows --repeat until-pass:2 --output-junit "$results" > "$build/ctest.log" 2>&1 || status=$?
   sed -n '/tests passed/,$p' "$build/ctest.log"
   [ "$status" -eq 0 ] || { echo "the whole log: $build/ctest.log" >&2; exit "$status"; }
 fi
