@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
               "kelmosa-cut: exact.png: --lock keeps indices, and this picture has none: it is true-colour\n"),
         fails("lock needs indices, which a 24-bit BMP has none of", {"exact.bmp", "--lock", "1-2"}, 2,
               "kelmosa-cut: exact.bmp: --lock keeps indices, and this picture has none: it is true-colour\n"),
+        fails("no index left once reserved and locked", {"exact.png", "--reserve", "0-5"}, 2,
+              "kelmosa-cut: pal.gpl: no index of the palette is left to map to\n"),
         fails("a range backwards", {"exact.png", "--reserve", "9-3"}, 2,
               "kelmosa-cut: --reserve: expected indices A-B from 0 to 255, A no more than B, not \"9-3\"\n")));
 

@@ -12,6 +12,7 @@
 #include "formats/sprite_writer.h"
 #include "support/bytes_match.h"
 #include "support/colour_bmp.h"
+#include "support/colour_png.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -414,6 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "kelmosa-cut: wide.png: its header claims 16385x10 pixels, more than the 16384 a side this reads"},
         BadCase{"truncated_png", {"convert", "cut.png", "-o", "out.spr"}, 1,
                 "kelmosa-cut: cut.png: not a readable PNG: the file ends early"},
+        BadCase{"info_of_a_truncated_png", {"info", "cut.png"}, 1, "kelmosa-cut: cut.png: not a readable PNG: the file ends early"},
         BadCase{"sixteen_bit_png", {"convert", "grey16.png", "-o", "out.spr"}, 1,
                 "kelmosa-cut: grey16.png: 16 bits a sample; only 8-bit colour or 1 to 8-bit indexed PNGs are read"},
         BadCase{"rgb_png_without_palette", {"convert", "rgb.png", "-o", "out.spr"}, 1,
@@ -638,5 +640,21 @@ TEST(Info, ShowsThePcxHeaderItsDataAndTheIndicesItUses) {
                        "  \"planes\": 1,\n  \"window\": \"0,0,3,1\",\n  \"bytes_per_line\": 4,\n"
                        "  \"scan_lines\": true,\n  \"ends_early\": false,\n  \"palette_marker\": true,\n"
                        "  \"width\": 4,\n  \"height\": 2,\n  \"indices_count\": 4,\n  \"indices\": \"0-2 9\"\n}\n");
+}
+// A colour PNG has no indices of its own: its header only, and with --palette the
+// indices its colours map to.
+TEST(Info, AColourPngShowsItsIndicesOnlyThroughAPalette) {
+    ScratchDir dir;
+    dir.write("c.png", colour_png(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}, false));
+    dir.write_text("p.gpl", "GIMP Palette\n0 0 0\n0 0 255\n255 0 0\n");
+    const std::string header = "kind: PNG\ncolour_type: RGB\nbits: 8\ninterlaced: false\npalette_entries: 0\n"
+                               "transparent_entries: 0\n";
+    const RunResult bare = run_cutter(dir, {"info", "c.png"});
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    EXPECT_EQ(bare.out.substr(bare.out.find("kind:")), header);
+    const RunResult mapped = run_cutter(dir, {"info", "c.png", "--palette", "p.gpl"});
+    EXPECT_EQ(mapped.status, 0) << mapped.err;
+    EXPECT_EQ(mapped.out.substr(mapped.out.find("kind:")),
+              header + "frames: 1\nguessed: \nwidth: 2\nheight: 1\nindices_count: 2\nindices: 1-2\n");
 }
 }  // namespace
