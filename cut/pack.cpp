@@ -167,9 +167,10 @@ void put_piece(Bytes& page, int page_w, const Piece& p, int x, int y, bool rotat
         std::copy_n(last, across, page.data() + std::size_t(top + h + e) * page_w + x);
     }
 }
-}  // namespace
 
-void pack_command(CutRun& run, const PackOptions& given) {
+// The run's transparent index when the line gives none; the atlas's names checked
+// before any sprite is read.
+PackOptions settled(const CutRun& run, const PackOptions& given) {
     PackOptions o = given;
     if (o.transparent < 0) o.transparent = run.transparent >= 0 ? run.transparent : 0;
     const OutputKind kind = output_kind(o.out);
@@ -178,10 +179,13 @@ void pack_command(CutRun& run, const PackOptions& given) {
     }
     page_name(o.out, 0);
     if (!o.atlas.data.empty() && o.atlas.data != "-") page_name(o.atlas.data, 0);
-    std::optional<Palette> palette;
-    if (!o.palette.empty()) palette = read_palette_file(run, o.palette);
+    return o;
+}
+
+// The sprite files, then the pictures of the --from lines and cut lists.
+std::vector<Sprite> gathered(CutRun& run, const PackOptions& o, const Palette* palette) {
     ReadOptions read;
-    read.palette = palette ? &*palette : nullptr;
+    read.palette = palette;
     std::vector<Sprite> sprites;
     for (const std::string& path : o.sprites) sprites.push_back({path, read_picture(run, path, read)});
     from_lines(run, o, read, sprites);
@@ -190,70 +194,98 @@ void pack_command(CutRun& run, const PackOptions& given) {
         throw Failure("pack", "would pack more than " + std::to_string(run.limits.outputs) +
                                   " sprites; --max-outputs raises the limit");
     }
-    // one palette for all: the given one, or the first sprite's
-    std::string palette_name = o.palette;
+    return sprites;
+}
+
+struct AtlasPalette {
+    Palette colours;
+    std::string name;  // the --palette file, or the sprite it is taken from
+};
+
+// One palette for all: the given one, or the first sprite's.
+AtlasPalette atlas_palette(const PackOptions& o, const std::vector<Sprite>& sprites, std::optional<Palette> given) {
+    std::string name = o.palette;
     std::map<std::string, std::size_t> named;
     for (const Sprite& s : sprites) {
         if (!named.emplace(s.name, named.size()).second) {
             throw Failure(s.name, "given twice; each sprite's name is its frame's");
         }
         if (s.picture->pixels.empty()) throw Failure(s.name, "an empty sprite has no pixels to pack");
-        if (!palette && s.picture->has_palette) {
-            palette = s.picture->palette;
-            palette_name = s.name;
+        if (!given && s.picture->has_palette) {
+            given = s.picture->palette;
+            name = s.name;
         }
     }
-    if (!palette) throw Failure(o.out, "the sprites have no palette (sprite files); give --palette FILE");
+    if (!given) throw Failure(o.out, "the sprites have no palette (sprite files); give --palette FILE");
+    return {*given, name};
+}
 
-    std::vector<Piece> pieces(sprites.size());
+// The sprite's kept box (all of it without --trim), in the atlas's palette.
+Piece piece_of(const Sprite& s, const PackOptions& o, const AtlasPalette& palette) {
+    const Picture& pic = *s.picture;
+    Piece p;
+    const Region whole{0, 0, pic.width, pic.height};
+    const Region kept = o.atlas.trim ? trimmed_box(pic, whole, o.transparent) : whole;
+    p.w = kept.w, p.h = kept.h;
+    p.source_x = kept.left, p.source_y = kept.top, p.source_w = pic.width, p.source_h = pic.height;
+    p.pixels.resize(std::size_t(p.w) * p.h);
+    for (int y = 0; y < p.h; ++y) {
+        std::copy_n(pic.pixels.data() + std::size_t(kept.top + y) * pic.width + kept.left, p.w,
+                    p.pixels.data() + std::size_t(y) * p.w);
+    }
+    if (pic.has_palette && pic.palette.rgb != palette.colours.rgb) {
+        if (o.palette.empty()) {
+            throw Failure(s.name, "its palette is not the one of " + palette.name +
+                                      "; give --palette FILE to map its colours");
+        }
+        p.pixels = mapped(s, p.pixels, palette.colours, o.palette, o.transparent);
+    }
+    return p;
+}
+
+// --dedupe: a piece of the same size and pixels as an earlier one shares its place.
+void share_alike(std::vector<Piece>& pieces) {
     std::map<std::pair<std::pair<int, int>, std::size_t>, std::vector<int>> alike;  // size and hash: pieces
-    for (std::size_t k = 0; k < sprites.size(); ++k) {
-        const Sprite& s = sprites[k];
-        const Picture& pic = *s.picture;
-        Piece& p = pieces[k];
-        const Region whole{0, 0, pic.width, pic.height};
-        const Region kept = o.atlas.trim ? trimmed_box(pic, whole, o.transparent) : whole;
-        p.w = kept.w, p.h = kept.h;
-        p.source_x = kept.left, p.source_y = kept.top, p.source_w = pic.width, p.source_h = pic.height;
-        p.pixels.resize(std::size_t(p.w) * p.h);
-        for (int y = 0; y < p.h; ++y) {
-            std::copy_n(pic.pixels.data() + std::size_t(kept.top + y) * pic.width + kept.left, p.w,
-                        p.pixels.data() + std::size_t(y) * p.w);
-        }
-        if (pic.has_palette && pic.palette.rgb != palette->rgb) {
-            if (o.palette.empty()) {
-                throw Failure(s.name, "its palette is not the one of " + palette_name +
-                                          "; give --palette FILE to map its colours");
-            }
-            p.pixels = mapped(s, p.pixels, *palette, o.palette, o.transparent);
-        }
-        if (o.dedupe) {
-            std::size_t hash = 1469598103934665603ull;
-            for (const std::uint8_t b : p.pixels) hash = (hash ^ b) * 1099511628211ull;
-            std::vector<int>& same = alike[{{p.w, p.h}, hash}];
-            for (const int other : same) {
-                if (pieces[other].pixels == p.pixels) {
-                    p.same_as = other;
-                    break;
-                }
-            }
-            if (p.same_as < 0) same.push_back(static_cast<int>(k));
-        }
-    }
-
-    // the boxes to place: one for each piece that is not another's alias
-    std::vector<PackBox> boxes;
-    std::vector<int> box_of(pieces.size(), -1);
-    std::vector<std::size_t> piece_of;
-    const int around = 2 * o.extrude + o.padding;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        if (pieces[k].same_as >= 0) {
-            box_of[k] = box_of[pieces[k].same_as];
+        Piece& p = pieces[k];
+        std::size_t hash = 1469598103934665603ull;
+        for (const std::uint8_t b : p.pixels) hash = (hash ^ b) * 1099511628211ull;
+        std::vector<int>& same = alike[{{p.w, p.h}, hash}];
+        for (const int other : same) {
+            if (pieces[other].pixels == p.pixels) {
+                p.same_as = other;
+                break;
+            }
+        }
+        if (p.same_as < 0) same.push_back(static_cast<int>(k));
+    }
+}
+
+// Everything the pages are written from.
+struct Packing {
+    PackOptions o;
+    std::vector<Sprite> sprites;
+    AtlasPalette palette;
+    std::vector<Piece> pieces;  // one a sprite
+    PackPages packed;
+    std::vector<int> box_of;  // each piece's place in packed, an alias's its original's
+};
+
+// A box for each piece that is not another's alias, placed on pages.
+void place(Packing& p) {
+    const PackOptions& o = p.o;
+    std::vector<PackBox> boxes;
+    std::vector<std::size_t> piece_at;  // each box's piece
+    p.box_of.assign(p.pieces.size(), -1);
+    const int around = 2 * o.extrude + o.padding;
+    for (std::size_t k = 0; k < p.pieces.size(); ++k) {
+        if (p.pieces[k].same_as >= 0) {
+            p.box_of[k] = p.box_of[p.pieces[k].same_as];
             continue;
         }
-        box_of[k] = static_cast<int>(boxes.size());
-        boxes.push_back({pieces[k].w + around, pieces[k].h + around});
-        piece_of.push_back(k);
+        p.box_of[k] = static_cast<int>(boxes.size());
+        boxes.push_back({p.pieces[k].w + around, p.pieces[k].h + around});
+        piece_at.push_back(k);
     }
     PackLimits limits;
     limits.max_w = o.max_w, limits.max_h = o.max_h;
@@ -261,14 +293,18 @@ void pack_command(CutRun& run, const PackOptions& given) {
     limits.rotation = o.rotation;
     limits.power_of_two = o.power_of_two;
     int too_large = -1;
-    const PackPages packed = pack_boxes(boxes, limits, too_large);
+    p.packed = pack_boxes(boxes, limits, too_large);
     if (too_large >= 0) {
-        const Piece& p = pieces[piece_of[too_large]];
-        throw Failure(sprites[piece_of[too_large]].name,
-                      std::to_string(p.w) + "x" + std::to_string(p.h) + " with its extrusion does not fit a page of " +
-                          std::to_string(o.max_w) + "x" + std::to_string(o.max_h) + "; --max-size raises it");
+        const Piece& piece = p.pieces[piece_at[too_large]];
+        throw Failure(p.sprites[piece_at[too_large]].name,
+                      std::to_string(piece.w) + "x" + std::to_string(piece.h) +
+                          " with its extrusion does not fit a page of " + std::to_string(o.max_w) + "x" +
+                          std::to_string(o.max_h) + "; --max-size raises it");
     }
-    const int pages = static_cast<int>(packed.pages.size());
+}
+
+// More than one page needs {page} in every name written, and no tags.
+void check_pages(const PackOptions& o, int pages) {
     if (pages > 1 && !has_page_field(o.out)) {
         throw Failure(o.out, "the sprites need " + std::to_string(pages) + " pages of at most " +
                                  std::to_string(o.max_w) + "x" + std::to_string(o.max_h) +
@@ -281,65 +317,94 @@ void pack_command(CutRun& run, const PackOptions& given) {
     if (pages > 1 && !o.atlas.tags.empty() && !o.atlas.data.empty()) {
         throw Failure("--tags", "tags take the frames of one page only");
     }
-    if (!o.atlas.animate.empty()) {
-        // the frames in the atlas's palette, each in its whole sprite
-        std::vector<AnimatedFrame> animated;
-        for (const Piece& p : pieces) {
-            auto frame = std::make_shared<Picture>();
-            frame->width = p.w, frame->height = p.h;
-            frame->pixels = p.pixels;
-            frame->has_palette = true;
-            frame->palette = *palette;
-            animated.push_back({std::move(frame), Region{0, 0, p.w, p.h}, p.source_x, p.source_y, p.source_w, p.source_h});
-        }
-        plan_animation(run, "pack", o.atlas, animated, tags_in(o.atlas.tags, {0}, static_cast<int>(pieces.size())),
-                       o.transparent, o.transparent);
-    }
+}
 
-    for (int page = 0; page < pages; ++page) {
-        const PackPages::Size size = packed.pages[page];
-        const std::string name = page_name(o.out, page);
-        check_room(run, "pack", 1, std::uint64_t(size.w) * size.h);
-        Picture atlas;
-        atlas.width = size.w;
-        atlas.height = size.h;
-        atlas.has_palette = true;
-        atlas.palette = *palette;
-        atlas.pixels.assign(std::size_t(size.w) * size.h, static_cast<std::uint8_t>(o.transparent));
-        std::vector<AtlasFrame> frames;
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const PackPlace& at = packed.places[box_of[k]];
-            if (at.page != page) continue;
-            const Piece& p = pieces[k];
-            if (p.same_as < 0) put_piece(atlas.pixels, size.w, p, at.x, at.y, at.rotated, o.extrude);
-            AtlasFrame f;
-            f.name = sprites[k].name;
-            f.x = at.x + o.extrude, f.y = at.y + o.extrude, f.w = p.w, f.h = p.h;
-            f.rotated = at.rotated;
-            f.trimmed = o.atlas.trim;
-            f.source_x = p.source_x, f.source_y = p.source_y, f.source_w = p.source_w, f.source_h = p.source_h;
-            frames.push_back(f);
-        }
-        EncodeOptions encode;
-        encode.transparent = kind == OutputKind::png || kind == OutputKind::gif ? o.transparent : -1;
-        plan_output(run, name, encode_picture(name, atlas, encode), std::uint64_t(size.w) * size.h);
-        if (o.atlas.data.empty()) continue;
-        AtlasData data;
-        const std::string data_name = o.atlas.data == "-" ? "-" : page_name(o.atlas.data, page);
-        data.source = name;
-        // printed data names the image from the run's folder
-        data.image = image_from(resolve_path(run, data_name), resolve_path(run, name));
-        data.width = size.w;
-        data.height = size.h;
-        data.tags = tags_in(o.atlas.tags, {0}, static_cast<int>(frames.size()));
-        data.frames = std::move(frames);
-        data.pivot = o.atlas.pivot;
-        data.duration = o.atlas.duration;
-        const std::string text = atlas_text(data, data_format_named(o.atlas.format));
-        if (data_name == "-") {
-            plan_printing(run, text);
-        } else {
-            plan_output(run, data_name, Bytes(text.begin(), text.end()));
-        }
+// --animate: the frames in the atlas's palette, each in its whole sprite.
+void plan_animated(CutRun& run, const Packing& p) {
+    std::vector<AnimatedFrame> animated;
+    for (const Piece& piece : p.pieces) {
+        auto frame = std::make_shared<Picture>();
+        frame->width = piece.w, frame->height = piece.h;
+        frame->pixels = piece.pixels;
+        frame->has_palette = true;
+        frame->palette = p.palette.colours;
+        animated.push_back({std::move(frame), Region{0, 0, piece.w, piece.h}, piece.source_x, piece.source_y,
+                            piece.source_w, piece.source_h});
     }
+    plan_animation(run, "pack", p.o.atlas, animated,
+                   tags_in(p.o.atlas.tags, {0}, static_cast<int>(p.pieces.size())), p.o.transparent,
+                   p.o.transparent);
+}
+
+// The page's data, printed or beside the atlas.
+void plan_page_data(CutRun& run, const PackOptions& o, int page, const std::string& name, PackPages::Size size,
+                    std::vector<AtlasFrame> frames) {
+    AtlasData data;
+    const std::string data_name = o.atlas.data == "-" ? "-" : page_name(o.atlas.data, page);
+    data.source = name;
+    // printed data names the image from the run's folder
+    data.image = image_from(resolve_path(run, data_name), resolve_path(run, name));
+    data.width = size.w;
+    data.height = size.h;
+    data.tags = tags_in(o.atlas.tags, {0}, static_cast<int>(frames.size()));
+    data.frames = std::move(frames);
+    data.pivot = o.atlas.pivot;
+    data.duration = o.atlas.duration;
+    const std::string text = atlas_text(data, data_format_named(o.atlas.format));
+    if (data_name == "-") {
+        plan_printing(run, text);
+    } else {
+        plan_output(run, data_name, Bytes(text.begin(), text.end()));
+    }
+}
+
+// One page of the atlas, its pieces drawn, and its data when asked.
+void plan_page(CutRun& run, const Packing& p, int page) {
+    const PackOptions& o = p.o;
+    const PackPages::Size size = p.packed.pages[page];
+    const std::string name = page_name(o.out, page);
+    check_room(run, "pack", 1, std::uint64_t(size.w) * size.h);
+    Picture atlas;
+    atlas.width = size.w;
+    atlas.height = size.h;
+    atlas.has_palette = true;
+    atlas.palette = p.palette.colours;
+    atlas.pixels.assign(std::size_t(size.w) * size.h, static_cast<std::uint8_t>(o.transparent));
+    std::vector<AtlasFrame> frames;
+    for (std::size_t k = 0; k < p.pieces.size(); ++k) {
+        const PackPlace& at = p.packed.places[p.box_of[k]];
+        if (at.page != page) continue;
+        const Piece& piece = p.pieces[k];
+        if (piece.same_as < 0) put_piece(atlas.pixels, size.w, piece, at.x, at.y, at.rotated, o.extrude);
+        AtlasFrame f;
+        f.name = p.sprites[k].name;
+        f.x = at.x + o.extrude, f.y = at.y + o.extrude, f.w = piece.w, f.h = piece.h;
+        f.rotated = at.rotated;
+        f.trimmed = o.atlas.trim;
+        f.source_x = piece.source_x, f.source_y = piece.source_y;
+        f.source_w = piece.source_w, f.source_h = piece.source_h;
+        frames.push_back(f);
+    }
+    const OutputKind kind = output_kind(o.out);
+    EncodeOptions encode;
+    encode.transparent = kind == OutputKind::png || kind == OutputKind::gif ? o.transparent : -1;
+    plan_output(run, name, encode_picture(name, atlas, encode), std::uint64_t(size.w) * size.h);
+    if (!o.atlas.data.empty()) plan_page_data(run, o, page, name, size, std::move(frames));
+}
+}  // namespace
+
+void pack_command(CutRun& run, const PackOptions& given) {
+    Packing p;
+    p.o = settled(run, given);
+    std::optional<Palette> palette;
+    if (!p.o.palette.empty()) palette = read_palette_file(run, p.o.palette);
+    p.sprites = gathered(run, p.o, palette ? &*palette : nullptr);
+    p.palette = atlas_palette(p.o, p.sprites, std::move(palette));
+    for (const Sprite& s : p.sprites) p.pieces.push_back(piece_of(s, p.o, p.palette));
+    if (p.o.dedupe) share_alike(p.pieces);
+    place(p);
+    const int pages = static_cast<int>(p.packed.pages.size());
+    check_pages(p.o, pages);
+    if (!p.o.atlas.animate.empty()) plan_animated(run, p);
+    for (int page = 0; page < pages; ++page) plan_page(run, p, page);
 }
