@@ -60,79 +60,87 @@ std::string map_text_json(const TilesOptions& o, const std::string& image, int c
     }
     return out + "\n}\n";
 }
-}  // namespace
 
-void check_map_name(const std::string& map) {
-    const std::string e = ending_of(map);
-    if (e != ".json" && e != ".csv" && e != ".bin") {
-        throw Failure(map, "the map's name must end in .json, .csv or .bin", EXIT_USAGE);
-    }
-}
-
-void tiles_command(CutRun& run, const TilesOptions& o) {
-    const int transparent = o.source.transparent >= 0 ? o.source.transparent : run.transparent;
-    output_kind(o.out);
-    check_map_name(o.map);
+// The picture, in the given palette when there is one.
+Picture tiles_source(CutRun& run, const Source& source) {
     std::optional<Palette> palette;
-    if (!o.source.palette.empty()) palette = read_palette_file(run, o.source.palette);
+    if (!source.palette.empty()) palette = read_palette_file(run, source.palette);
     ReadOptions read;
-    read.frame = o.source.frame;
+    read.frame = source.frame;
     read.palette = palette ? &*palette : nullptr;
-    const std::shared_ptr<const Picture> shared = read_picture(run, o.source.path, read);
+    const std::shared_ptr<const Picture> shared = read_picture(run, source.path, read);
     Picture p = *shared;
     if (palette) {
         p.has_palette = true;
         p.palette = *palette;
     }
-    const int columns = cells_across(p.width, o.margin_x, o.cell_w, o.spacing_x);
-    const int rows = cells_across(p.height, o.margin_y, o.cell_h, o.spacing_y);
-    const std::size_t cells = std::size_t(columns) * rows;
+    return p;
+}
+
+// The picture's whole cells: each distinct one once as a tile, in the order met,
+// and a map word a cell.
+struct Tiling {
+    int columns = 0, rows = 0;
+    std::vector<std::string> tiles;
+    std::vector<unsigned> words;  // row by row
+};
+
+// The word of a tile already known that the cell shows, as it is or (with --flips)
+// mirrored; none for a new one.
+std::optional<unsigned> known_word(const std::unordered_map<std::string, unsigned>& known, const std::string& cell,
+                                   const TilesOptions& o) {
+    auto found = known.find(cell);
+    if (found != known.end()) return found->second;
+    if (!o.flips) return std::nullopt;
+    for (const auto& [across, down, bits] :
+         {std::tuple{true, false, FLIP_HORIZONTAL}, std::tuple{false, true, FLIP_VERTICAL},
+          std::tuple{true, true, FLIP_HORIZONTAL | FLIP_VERTICAL}}) {
+        found = known.find(mirrored(cell, o.cell_w, o.cell_h, across, down));
+        if (found != known.end()) return found->second | bits;
+    }
+    return std::nullopt;
+}
+
+// The cells read row by row; without --keep-duplicates a cell shown before is its tile's word.
+Tiling tiled(CutRun& run, const Picture& p, const TilesOptions& o) {
+    Tiling t;
+    t.columns = cells_across(p.width, o.margin_x, o.cell_w, o.spacing_x);
+    t.rows = cells_across(p.height, o.margin_y, o.cell_h, o.spacing_y);
+    const std::size_t cells = std::size_t(t.columns) * t.rows;
     if (cells == 0) throw Failure(o.source.path, "holds no whole cell of " + std::to_string(o.cell_w) + "x" + std::to_string(o.cell_h));
     // the map as it is held, a word a cell, and at most a sheet of every cell
     check_room(run, "tiles", 2, cells * 4 + cells * std::uint64_t(o.cell_w) * o.cell_h);
 
-    const std::size_t tile_bytes = std::size_t(o.cell_w) * o.cell_h;
-    std::vector<std::string> tiles;
     std::unordered_map<std::string, unsigned> known;
-    std::vector<unsigned> words(cells);
-    std::string cell(tile_bytes, '\0');
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
+    t.words.resize(cells);
+    std::string cell(std::size_t(o.cell_w) * o.cell_h, '\0');
+    for (int r = 0; r < t.rows; ++r) {
+        for (int c = 0; c < t.columns; ++c) {
             const int x = o.margin_x + c * (o.cell_w + o.spacing_x), y = o.margin_y + r * (o.cell_h + o.spacing_y);
             for (int j = 0; j < o.cell_h; ++j) {
                 std::copy_n(p.pixels.data() + std::size_t(y + j) * p.width + x, o.cell_w,
                             cell.data() + std::size_t(j) * o.cell_w);
             }
-            unsigned& word = words[std::size_t(r) * columns + c];
+            unsigned& word = t.words[std::size_t(r) * t.columns + c];
             if (!o.keep_duplicates) {
-                auto found = known.find(cell);
-                if (found != known.end()) {
-                    word = found->second;
+                if (const std::optional<unsigned> seen = known_word(known, cell, o)) {
+                    word = *seen;
                     continue;
                 }
-                bool matched = false;
-                for (const auto& [across, down, bits] :
-                     {std::tuple{true, false, FLIP_HORIZONTAL}, std::tuple{false, true, FLIP_VERTICAL},
-                      std::tuple{true, true, FLIP_HORIZONTAL | FLIP_VERTICAL}}) {
-                    if (!o.flips) break;
-                    found = known.find(mirrored(cell, o.cell_w, o.cell_h, across, down));
-                    if (found != known.end()) {
-                        word = found->second | bits;
-                        matched = true;
-                        break;
-                    }
-                }
-                if (matched) continue;
-                known.emplace(cell, static_cast<unsigned>(tiles.size()));
+                known.emplace(cell, static_cast<unsigned>(t.tiles.size()));
             }
-            word = static_cast<unsigned>(tiles.size());
-            tiles.push_back(cell);
+            word = static_cast<unsigned>(t.tiles.size());
+            t.tiles.push_back(cell);
         }
     }
+    return t;
+}
+
+// The tiles in rows of --columns, the rest of the sheet the transparent index;
+// a frame each for the data.
+Picture tile_sheet(const TilesOptions& o, const Picture& p, const std::vector<std::string>& tiles, int transparent,
+                   std::vector<AtlasFrame>& frames) {
     const int count = static_cast<int>(tiles.size());
-    if (ending_of(o.map) != ".json" && count > (1 << TILE_NUMBER_BITS)) {
-        throw Failure(o.map, std::to_string(count) + " tiles do not fit the 14 bits of a map word (16384 at most)");
-    }
     const int across = std::max(1, std::min(o.columns, count));
     const int down = (count + across - 1) / across;
     if (std::int64_t(across) * o.cell_w > LARGEST_SIDE || std::int64_t(down) * o.cell_h > LARGEST_SIDE) {
@@ -147,7 +155,6 @@ void tiles_command(CutRun& run, const TilesOptions& o) {
     sheet.palette = p.palette;
     sheet.pixels.assign(std::size_t(sheet.width) * sheet.height,
                         static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0));
-    std::vector<AtlasFrame> frames;
     const std::string stem = base_name(o.out);
     for (int t = 0; t < count; ++t) {
         const int x = (t % across) * o.cell_w, y = (t / across) * o.cell_h;
@@ -161,39 +168,39 @@ void tiles_command(CutRun& run, const TilesOptions& o) {
         f.source_w = o.cell_w, f.source_h = o.cell_h;
         frames.push_back(f);
     }
-    check_encodable(o.out, sheet.width, sheet.height, sheet.has_palette, static_cast<std::int16_t>(sheet.width),
-                    static_cast<std::int16_t>(sheet.height));
-    EncodeOptions encode;
-    encode.transparent = transparent;
-    const std::uint64_t sheet_pixels = sheet.pixels.size();
-    plan_output(run, o.out, encode_picture(o.out, sheet, encode), sheet_pixels);
+    return sheet;
+}
 
+// The map as its name's ending says: words of 16 bits, lines of CSV, or JSON.
+Bytes map_bytes(CutRun& run, const TilesOptions& o, const Tiling& t) {
     const std::string ending = ending_of(o.map);
     Bytes map;
     if (ending == ".bin") {
-        map.reserve(cells * 2);
-        for (const unsigned w : words) {
+        map.reserve(t.words.size() * 2);
+        for (const unsigned w : t.words) {
             map.push_back(static_cast<std::uint8_t>(w & 0xFF));
             map.push_back(static_cast<std::uint8_t>(w >> 8));
         }
-    } else {
-        std::string text;
-        if (ending == ".csv") {
-            for (int r = 0; r < rows; ++r) {
-                for (int c = 0; c < columns; ++c) {
-                    text += (c == 0 ? "" : ",") + std::to_string(words[std::size_t(r) * columns + c]);
-                }
-                text += "\n";
-            }
-        } else {
-            text = map_text_json(o, image_from(resolve_path(run, o.map), resolve_path(run, o.out)), columns, rows,
-                                 count, words);
-        }
-        map.assign(text.begin(), text.end());
+        return map;
     }
-    plan_output(run, o.map, std::move(map));
+    std::string text;
+    if (ending == ".csv") {
+        for (int r = 0; r < t.rows; ++r) {
+            for (int c = 0; c < t.columns; ++c) {
+                text += (c == 0 ? "" : ",") + std::to_string(t.words[std::size_t(r) * t.columns + c]);
+            }
+            text += "\n";
+        }
+    } else {
+        text = map_text_json(o, image_from(resolve_path(run, o.map), resolve_path(run, o.out)), t.columns, t.rows,
+                             static_cast<int>(t.tiles.size()), t.words);
+    }
+    map.assign(text.begin(), text.end());
+    return map;
+}
 
-    if (o.data.empty()) return;
+// The sheet's data, printed or written.
+void plan_sheet_data(CutRun& run, const TilesOptions& o, const Picture& sheet, std::vector<AtlasFrame> frames) {
     AtlasData data;
     data.source = o.out;
     data.image = image_from(resolve_path(run, o.data), resolve_path(run, o.out));
@@ -206,4 +213,34 @@ void tiles_command(CutRun& run, const TilesOptions& o) {
     } else {
         plan_output(run, o.data, Bytes(text.begin(), text.end()));
     }
+}
+}  // namespace
+
+void check_map_name(const std::string& map) {
+    const std::string e = ending_of(map);
+    if (e != ".json" && e != ".csv" && e != ".bin") {
+        throw Failure(map, "the map's name must end in .json, .csv or .bin", EXIT_USAGE);
+    }
+}
+
+void tiles_command(CutRun& run, const TilesOptions& o) {
+    const int transparent = o.source.transparent >= 0 ? o.source.transparent : run.transparent;
+    output_kind(o.out);
+    check_map_name(o.map);
+    const Picture p = tiles_source(run, o.source);
+    const Tiling t = tiled(run, p, o);
+    const int count = static_cast<int>(t.tiles.size());
+    if (ending_of(o.map) != ".json" && count > (1 << TILE_NUMBER_BITS)) {
+        throw Failure(o.map, std::to_string(count) + " tiles do not fit the 14 bits of a map word (16384 at most)");
+    }
+    std::vector<AtlasFrame> frames;
+    const Picture sheet = tile_sheet(o, p, t.tiles, transparent, frames);
+    check_encodable(o.out, sheet.width, sheet.height, sheet.has_palette, static_cast<std::int16_t>(sheet.width),
+                    static_cast<std::int16_t>(sheet.height));
+    EncodeOptions encode;
+    encode.transparent = transparent;
+    const std::uint64_t sheet_pixels = sheet.pixels.size();
+    plan_output(run, o.out, encode_picture(o.out, sheet, encode), sheet_pixels);
+    plan_output(run, o.map, map_bytes(run, o, t));
+    if (!o.data.empty()) plan_sheet_data(run, o, sheet, std::move(frames));
 }
