@@ -77,6 +77,127 @@ const char* png_type_name(int type) {
     }
     return "unknown";
 }
+
+// A picture's size and the indices it uses.
+void add_picture(Fields& f, const Picture& p) {
+    f.number("width", p.width);
+    f.number("height", p.height);
+    int count = 0;
+    const std::string used = indices_used(p, count);
+    f.number("indices_count", count);
+    f.text("indices", used);
+}
+
+// The picture as the other commands read it, --palette and --frame taken.
+std::shared_ptr<const Picture> read_as_commands_do(CutRun& run, const Source& source) {
+    Palette palette;
+    ReadOptions options;
+    options.frame = source.frame;
+    if (!source.palette.empty()) {
+        palette = read_palette_file(run, source.palette);
+        options.palette = &palette;
+    }
+    return read_picture(run, source.path, options);
+}
+
+void add_pcx_header(Fields& f, const Bytes& file) {
+    const PcxFacts p = pcx_facts(file);
+    f.text("kind", "PCX");
+    f.number("manufacturer", p.manufacturer);
+    f.number("version", p.version);
+    f.number("encoding", p.encoding);
+    f.number("bits", p.bits);
+    f.number("planes", p.planes);
+    f.text("window", std::to_string(p.xmin) + "," + std::to_string(p.ymin) + "," + std::to_string(p.xmax) + "," +
+                         std::to_string(p.ymax));
+    f.number("bytes_per_line", p.bytes_per_line);
+    f.flag("scan_lines", p.scan_lines);
+    f.flag("ends_early", p.ends_early);
+    f.flag("palette_marker", p.has_marker);
+}
+
+// A PNG's header, and the picture when it has indices to show: an indexed or grey
+// one, or any with --palette.
+std::optional<Picture> add_png(CutRun& run, const Source& source, const Bytes& file, Fields& f) {
+    PngFacts p;
+    try {
+        p = png_facts(file.data(), file.size());
+    } catch (const PictureError& e) {
+        throw Failure(source.path, e.what());
+    }
+    f.text("kind", "PNG");
+    f.text("colour_type", png_type_name(p.colour_type));
+    f.number("bits", p.bit_depth);
+    f.flag("interlaced", p.interlace != 0);
+    f.number("palette_entries", p.palette_entries);
+    f.number("transparent_entries", p.transparent_entries);
+    if (!(p.colour_type == 3 || (p.colour_type == 0 && p.bit_depth <= 8) || !source.palette.empty())) {
+        return std::nullopt;
+    }
+    Palette palette;
+    ReadOptions options;
+    if (!source.palette.empty()) {
+        palette = read_palette_file(run, source.palette);
+        options.palette = &palette;
+    }
+    PictureFacts facts;
+    Picture coded = read_coded(source.path, file, PictureFormat::png, options, &facts);
+    f.number("frames", 1);
+    f.text("guessed", guesses_of(facts));
+    return coded;
+}
+
+// Colours, not indices: a BMP's facts and its size, as a colour PNG's.
+void add_colour_bmp(const Source& source, const Bytes& file, Fields& f) {
+    PictureFacts facts;
+    ColourPicture colours;
+    try {
+        read_indexed_picture(PictureFormat::bmp, file.data(), file.size(), {}, &facts);
+    } catch (const PictureNeedsPalette&) {
+    } catch (const PictureError& e) {
+        throw Failure(source.path, e.what());
+    }
+    PictureLimits limits;
+    limits.largest_side = LARGEST_SIDE;
+    limits.largest_pixels = LARGEST_PIXELS;
+    try {
+        colours = read_bmp_colours(file.data(), file.size(), limits);
+    } catch (const PictureError& e) {
+        throw Failure(source.path, e.what());
+    }
+    f.text("kind", "BMP");
+    f.text("variant", facts.kind);
+    f.number("bits", facts.bits_per_pixel);
+    f.number("frames", 1);
+    f.number("palette_entries", 0);
+    f.number("width", colours.width);
+    f.number("height", colours.height);
+}
+
+// A picture of the other readers: what its reader found and guessed.
+Picture add_coded(const Source& source, const Bytes& file, PictureFormat format, Fields& f) {
+    ReadOptions options;
+    options.frame_index = source.frame_index;
+    options.all_frames = source.all_frames;
+    PictureFacts facts;
+    Picture coded = read_coded(source.path, file, format, options, &facts);
+    f.text("kind", picture_format_name(format));
+    f.text("variant", facts.kind);
+    f.number("bits", facts.bits_per_pixel);
+    f.number("frames", facts.frames);
+    f.number("palette_entries", facts.palette_entries);
+    f.text("guessed", guesses_of(facts));
+    return coded;
+}
+
+void add_sprite_header(const Bytes& file, Fields& f) {
+    const SpriteSize size = read_sprite_size(file.data());
+    f.text("kind", "sprite");
+    f.number("sprite_width", size.width);
+    f.number("sprite_height", size.height);
+    f.number("extra_bytes", static_cast<long long>(file.size()) - SPRITE_SIZE_BYTES -
+                                static_cast<long long>(sprite_pixel_bytes(size)));
+}
 }  // namespace
 
 void info_command(CutRun& run, const InfoOptions& o) {
@@ -85,120 +206,19 @@ void info_command(CutRun& run, const InfoOptions& o) {
     Fields f;
     f.text("file", o.source.path);
     f.number("bytes", static_cast<long long>(file.size()));
-    bool readable = true;
-    std::optional<Picture> coded;  // a picture read here for what its reader found
     if (kind == PictureKind::pcx) {
-        const PcxFacts p = pcx_facts(file);
-        f.text("kind", "PCX");
-        f.number("manufacturer", p.manufacturer);
-        f.number("version", p.version);
-        f.number("encoding", p.encoding);
-        f.number("bits", p.bits);
-        f.number("planes", p.planes);
-        f.text("window", std::to_string(p.xmin) + "," + std::to_string(p.ymin) + "," + std::to_string(p.xmax) + "," +
-                             std::to_string(p.ymax));
-        f.number("bytes_per_line", p.bytes_per_line);
-        f.flag("scan_lines", p.scan_lines);
-        f.flag("ends_early", p.ends_early);
-        f.flag("palette_marker", p.has_marker);
+        add_pcx_header(f, file);
+        add_picture(f, *read_as_commands_do(run, o.source));
     } else if (kind == PictureKind::png) {
-        PngFacts p;
-        try {
-            p = png_facts(file.data(), file.size());
-        } catch (const PictureError& e) {
-            throw Failure(o.source.path, e.what());
-        }
-        f.text("kind", "PNG");
-        f.text("colour_type", png_type_name(p.colour_type));
-        f.number("bits", p.bit_depth);
-        f.flag("interlaced", p.interlace != 0);
-        f.number("palette_entries", p.palette_entries);
-        f.number("transparent_entries", p.transparent_entries);
-        readable = p.colour_type == 3 || (p.colour_type == 0 && p.bit_depth <= 8) || !o.source.palette.empty();
-        if (readable) {
-            Palette palette;
-            ReadOptions options;
-            if (!o.source.palette.empty()) {
-                palette = read_palette_file(run, o.source.palette);
-                options.palette = &palette;
-            }
-            PictureFacts facts;
-            coded = read_coded(o.source.path, file, PictureFormat::png, options, &facts);
-            f.number("frames", 1);
-            f.text("guessed", guesses_of(facts));
-            readable = false;
-        }
+        if (const std::optional<Picture> coded = add_png(run, o.source, file, f)) add_picture(f, *coded);
     } else if (kind == PictureKind::bmp && is_colour_bmp(file.data(), file.size())) {
-        // colours, not indices: its facts and its size, as a colour PNG's
-        PictureFacts facts;
-        ColourPicture colours;
-        try {
-            read_indexed_picture(PictureFormat::bmp, file.data(), file.size(), {}, &facts);
-        } catch (const PictureNeedsPalette&) {
-        } catch (const PictureError& e) {
-            throw Failure(o.source.path, e.what());
-        }
-        PictureLimits limits;
-        limits.largest_side = LARGEST_SIDE;
-        limits.largest_pixels = LARGEST_PIXELS;
-        try {
-            colours = read_bmp_colours(file.data(), file.size(), limits);
-        } catch (const PictureError& e) {
-            throw Failure(o.source.path, e.what());
-        }
-        f.text("kind", "BMP");
-        f.text("variant", facts.kind);
-        f.number("bits", facts.bits_per_pixel);
-        f.number("frames", 1);
-        f.number("palette_entries", 0);
-        f.number("width", colours.width);
-        f.number("height", colours.height);
-        readable = false;
+        add_colour_bmp(o.source, file, f);
     } else if (const auto format = coded_format(kind)) {
-        ReadOptions options;
-        options.frame_index = o.source.frame_index;
-        options.all_frames = o.source.all_frames;
-        PictureFacts facts;
-        coded = read_coded(o.source.path, file, *format, options, &facts);
-        f.text("kind", picture_format_name(*format));
-        f.text("variant", facts.kind);
-        f.number("bits", facts.bits_per_pixel);
-        f.number("frames", facts.frames);
-        f.number("palette_entries", facts.palette_entries);
-        f.text("guessed", guesses_of(facts));
-        readable = false;
+        const Picture coded = add_coded(o.source, file, *format, f);
+        add_picture(f, coded);
     } else {
-        const SpriteSize size = read_sprite_size(file.data());
-        f.text("kind", "sprite");
-        f.number("sprite_width", size.width);
-        f.number("sprite_height", size.height);
-        f.number("extra_bytes", static_cast<long long>(file.size()) - SPRITE_SIZE_BYTES -
-                                    static_cast<long long>(sprite_pixel_bytes(size)));
-    }
-    if (readable) {
-        Palette palette;
-        ReadOptions options;
-        options.frame = o.source.frame;
-        if (!o.source.palette.empty()) {
-            palette = read_palette_file(run, o.source.palette);
-            options.palette = &palette;
-        }
-        const std::shared_ptr<const Picture> shared = read_picture(run, o.source.path, options);
-        const Picture& picture = *shared;
-        f.number("width", picture.width);
-        f.number("height", picture.height);
-        int count = 0;
-        const std::string used = indices_used(picture, count);
-        f.number("indices_count", count);
-        f.text("indices", used);
-    }
-    if (coded) {
-        f.number("width", coded->width);
-        f.number("height", coded->height);
-        int count = 0;
-        const std::string used = indices_used(*coded, count);
-        f.number("indices_count", count);
-        f.text("indices", used);
+        add_sprite_header(file, f);
+        add_picture(f, *read_as_commands_do(run, o.source));
     }
     const std::string text = o.json ? f.as_json() : f.as_lines();
     std::fputs(text.c_str(), stdout);
