@@ -135,15 +135,9 @@ void map_band(const Input& in, const ColourMap& map, const RemapOptions& o, int 
 }
 
 constexpr std::size_t LISTED = 10;  // unmapped colours named in the error
-}  // namespace
 
-void remap_command(CutRun& run, const RemapOptions& o) {
-    output_kind(o.out);
-    const Palette target = read_palette_file(run, o.to);
-    const Input in = read_input_picture(run, o.source);
-    if (o.lock.last >= o.lock.first && in.indexed == nullptr) {
-        throw Failure(o.source.path, "--lock keeps indices, and this picture has none: it is true-colour", EXIT_USAGE);
-    }
+// The indices of the palette that neither --reserve nor --lock keeps out of the mapping.
+std::array<bool, 256> indices_to_map(const RemapOptions& o, const Palette& target) {
     std::array<bool, 256> allowed{};
     bool any = false;
     for (int i = 0; i < target.entries; ++i) {
@@ -151,12 +145,11 @@ void remap_command(CutRun& run, const RemapOptions& o) {
         any = any || allowed[i];
     }
     if (!any) throw Failure(o.to, "no index of the palette is left to map to", EXIT_USAGE);
-    ColourMap map(target, allowed, o.prefer);
-    const std::size_t pixels = std::size_t(in.width) * in.height;
-    if (o.nearest && pixels >= (std::size_t{1} << 20)) map.remember_nearest();
-    const std::uint64_t counted = pixels + (output_kind(o.out) == OutputKind::sprite ? SPRITE_SIZE_BYTES : 0);
-    check_room(run, "remap", 1, counted);
+    return allowed;
+}
 
+// The picture to map into: the palette's colours, the locked entries keeping their own.
+Picture remapped_picture(const Input& in, const Palette& target, const RemapOptions& o) {
     Picture p;
     p.width = in.width;
     p.height = in.height;
@@ -168,18 +161,24 @@ void remap_command(CutRun& run, const RemapOptions& o) {
             std::copy_n(in.indexed->palette.rgb.begin() + i * 3, 3, p.palette.rgb.begin() + i * 3);
         }
     }
-    p.pixels.resize(pixels);
-    // bands of rows on a few threads; a colour's first pixel is in the first band with it
+    p.pixels.resize(std::size_t(in.width) * in.height);
+    return p;
+}
+
+// Every pixel mapped, in bands of rows on a few threads; the colours it could not
+// map, each once, at its first pixel.
+std::vector<Unmapped> map_pixels(const Input& in, const ColourMap& map, const RemapOptions& o, Bytes& out) {
+    // a colour's first pixel is in the first band with it
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   pixels < (std::size_t{1} << 16) ? 1 : 8);
+                                   out.size() < (std::size_t{1} << 16) ? 1 : 8);
     std::vector<std::vector<Unmapped>> unmapped(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         const int y0 = in.height * t / threads, y1 = in.height * (t + 1) / threads;
         if (t == threads - 1) {
-            map_band(in, map, o, y0, y1, p.pixels, unmapped[t]);
+            map_band(in, map, o, y0, y1, out, unmapped[t]);
         } else {
-            workers.emplace_back([&, t, y0, y1] { map_band(in, map, o, y0, y1, p.pixels, unmapped[t]); });
+            workers.emplace_back([&, t, y0, y1] { map_band(in, map, o, y0, y1, out, unmapped[t]); });
         }
     }
     for (std::thread& w : workers) w.join();
@@ -190,20 +189,47 @@ void remap_command(CutRun& run, const RemapOptions& o) {
             if (listed.insert(u.rgb).second) missing.push_back(u);
         }
     }
-    if (!missing.empty()) {
-        std::string line = with_digit_groups(missing.size()) + (missing.size() == 1 ? " colour is" : " colours are") +
-                           " not in the palette " + o.to + ":";
-        for (std::size_t k = 0; k < std::min(missing.size(), LISTED); ++k) {
-            line += (k == 0 ? " " : ", ") + hex_colour(missing[k].rgb) + " at " +
-                    std::to_string(missing[k].at % in.width) + "," + std::to_string(missing[k].at / in.width);
-        }
-        if (missing.size() > LISTED) line += " and " + with_digit_groups(missing.size() - LISTED) + " more";
-        throw Failure(o.source.path, line + "; --nearest maps them to the nearest colour");
+    return missing;
+}
+
+// The count of colours not in the palette, and the first few with where each first is.
+std::string unmapped_line(const std::vector<Unmapped>& missing, const std::string& palette, int width) {
+    std::string line = with_digit_groups(missing.size()) + (missing.size() == 1 ? " colour is" : " colours are") +
+                       " not in the palette " + palette + ":";
+    for (std::size_t k = 0; k < std::min(missing.size(), LISTED); ++k) {
+        line += (k == 0 ? " " : ", ") + hex_colour(missing[k].rgb) + " at " + std::to_string(missing[k].at % width) +
+                "," + std::to_string(missing[k].at / width);
     }
-    for (const auto& [n, m] : o.swaps) {
+    if (missing.size() > LISTED) line += " and " + with_digit_groups(missing.size() - LISTED) + " more";
+    return line + "; --nearest maps them to the nearest colour";
+}
+
+// --swap N:M, in the order given: the indices exchanged in the pixels and the palette.
+void swap_indices(Picture& p, const std::vector<std::pair<int, int>>& swaps) {
+    for (const auto& [n, m] : swaps) {
         for (std::uint8_t& px : p.pixels) px = px == n ? static_cast<std::uint8_t>(m) : px == m ? static_cast<std::uint8_t>(n) : px;
         std::swap_ranges(p.palette.rgb.begin() + n * 3, p.palette.rgb.begin() + n * 3 + 3, p.palette.rgb.begin() + m * 3);
     }
+}
+}  // namespace
+
+void remap_command(CutRun& run, const RemapOptions& o) {
+    output_kind(o.out);
+    const Palette target = read_palette_file(run, o.to);
+    const Input in = read_input_picture(run, o.source);
+    if (o.lock.last >= o.lock.first && in.indexed == nullptr) {
+        throw Failure(o.source.path, "--lock keeps indices, and this picture has none: it is true-colour", EXIT_USAGE);
+    }
+    ColourMap map(target, indices_to_map(o, target), o.prefer);
+    const std::size_t pixels = std::size_t(in.width) * in.height;
+    if (o.nearest && pixels >= (std::size_t{1} << 20)) map.remember_nearest();
+    const std::uint64_t counted = pixels + (output_kind(o.out) == OutputKind::sprite ? SPRITE_SIZE_BYTES : 0);
+    check_room(run, "remap", 1, counted);
+
+    Picture p = remapped_picture(in, target, o);
+    const std::vector<Unmapped> missing = map_pixels(in, map, o, p.pixels);
+    if (!missing.empty()) throw Failure(o.source.path, unmapped_line(missing, o.to, in.width));
+    swap_indices(p, o.swaps);
     check_encodable(o.out, p.width, p.height, true, static_cast<std::int16_t>(p.width), static_cast<std::int16_t>(p.height));
     auto whole = std::make_shared<const Picture>(std::move(p));
     const std::string out = o.out;
