@@ -2,65 +2,24 @@
 
 #include <png.h>
 
-#include <cstring>
-#include <new>
 #include <string>
 
+#include "formats/pictures/png_memory_read.h"
+
 namespace {
-struct Source {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at;
-    std::string error;
-};
-
-void read_bytes(png_structp png, png_bytep to, png_size_t length) {
-    auto* s = static_cast<Source*>(png_get_io_ptr(png));
-    if (s->size - s->at < length) png_error(png, "the file ends early");
-    std::memcpy(to, s->data + s->at, length);
-    s->at += length;
-}
-
-void on_error(png_structp png, png_const_charp message) {
-    static_cast<Source*>(png_get_error_ptr(png))->error = message;
-    png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-// One read's libpng structures, released however it ends.
-struct Reader {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    explicit Reader(Source& source) {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
-        if (png != nullptr) info = png_create_info_struct(png);
-        if (png == nullptr || info == nullptr) {
-            png_destroy_read_struct(&png, &info, nullptr);
-            throw std::bad_alloc();
-        }
-        png_set_read_fn(png, &source, read_bytes);
-        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // the caller's limits apply
-    }
-    ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-};
-
 // Deflate writes at most 258 bytes for two bits, and a pixel is at least one bit.
 constexpr std::uint64_t MOST_PIXELS_A_BYTE = 1032 * 8;
 }  // namespace
 
 ColourPicture read_png_colours(const std::uint8_t* data, std::size_t size, int largest_side,
                                std::uint64_t largest_pixels) {
-    Source source{data, size, 0, {}};
-    Reader reader(source);
+    PngMemoryRead reader(data, size);
     png_structp png = reader.png;
     png_infop info = reader.info;
     ColourPicture p;
     std::vector<png_bytep> rows;  // before the jump point, for its release
     std::string refused;
-    if (setjmp(png_jmpbuf(png))) throw PngColoursError(refused.empty() ? "not a readable PNG: " + source.error : refused);
+    if (setjmp(png_jmpbuf(png))) throw PngColoursError(refused.empty() ? reader.why() : refused);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);

@@ -8,46 +8,14 @@
 #include <unordered_map>
 
 #include "formats/pictures/picture_bounds.h"
+#include "formats/pictures/png_memory_read.h"
 
 namespace {
-struct Source {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at;
-    std::string error;
-};
-
-void read_bytes(png_structp png, png_bytep to, png_size_t length) {
-    auto* s = static_cast<Source*>(png_get_io_ptr(png));
-    if (s->size - s->at < length) png_error(png, "the file ends early");
-    std::memcpy(to, s->data + s->at, length);
-    s->at += length;
-}
-
-void on_error(png_structp png, png_const_charp message) {
-    auto* s = static_cast<Source*>(png_get_error_ptr(png));
-    s->error = message;
-    png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-// One read: the libpng structures and their clean-up.
-struct Reader {
-    Source source;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    Reader(const std::uint8_t* data, std::size_t size) : source{data, size, 0, {}} {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
-        if (png != nullptr) info = png_create_info_struct(png);
-        if (png == nullptr || info == nullptr) throw std::bad_alloc();
-        png_set_read_fn(png, &source, read_bytes);
-        // the size is checked against the caller's limits, with their own message
-        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+// A read with libpng's own handling of damaged chunks: a critical one stops it.
+struct Reader : PngMemoryRead {
+    Reader(const std::uint8_t* data, std::size_t size) : PngMemoryRead(data, size) {
         png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_DEFAULT);
     }
-    ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
-    std::string why() const { return "not a readable PNG: " + source.error; }
 };
 
 std::string hex_colour(const std::uint8_t* rgb) {
