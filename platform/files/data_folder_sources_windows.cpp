@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
+#include "platform/files/data_folder_environment.h"
 #include "platform/files/windows_names.h"
 
 namespace {
@@ -34,12 +33,7 @@ std::string current_folder() {
 // share\kelmosa. Windows has no HOME, no /usr and no install prefix compiled in; the
 // desktop's XDG folders count when a user has set them.
 DataFolderSources process_data_folder_sources() {
-    DataFolderSources s;
-    s.kelmosa_data_folders = std::getenv("KELMOSA_DATA_FOLDERS");
-    s.kelmosa_data = std::getenv("KELMOSA_DATA");
-    s.xdg_data_home = std::getenv("XDG_DATA_HOME");
-    s.xdg_data_dirs = std::getenv("XDG_DATA_DIRS");
-    s.home = std::getenv("HOME");
+    DataFolderSources s = environment_data_folder_sources();
     s.executable = program_path();
     s.start_folder = current_folder();
     s.list_separator = ';';
