@@ -26,7 +26,8 @@ set -euo pipefail
 rounds=${1:?usage: cut_pack.sh ROUNDS KELMOSA_CUT}
 cutter="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-[ -x /usr/bin/time ] || { echo "needs GNU time in /usr/bin/time" >&2; exit 2; }
+# shellcheck source=timing.sh
+. "$here/timing.sh"
 if [ ! -x "$here/packer/node_modules/.bin/free-tex-packer-cli" ]; then
   echo "no free-tex-packer-cli in bench/packer: bash tools/install-deps.sh bench installs it" >&2
   exit 2
@@ -115,8 +116,6 @@ project OptimalPacker false > "$work/optimal.ftpp"
 project MaxRectsBin false > "$work/maxrects.ftpp"
 project MaxRectsBin true > "$work/maxrects-rot.ftpp"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 size_of() {  # WxH of the PNG, and how many there are
   python3 - "$@" <<'PY'
 import struct, sys
@@ -128,27 +127,21 @@ print(" + ".join("%dx%d" % s for s in sizes), sum(w * h for w, h in sizes))
 PY
 }
 
-# row NAME OUTPUT_GLOB COMMAND...: the command run in $work/out each round
+fresh_out() {
+  rm -rf "$work/out"
+  mkdir "$work/out"
+}
+
+# row NAME OUTPUT_GLOB COMMAND...: the command run in $work, into a fresh out/, each round
 row() {
   local name=$1 made=$2
   shift 2
-  local times=() cpus=() peak=0
-  for ((k = 0; k < rounds; k++)); do
-    rm -rf "$work/out"
-    mkdir "$work/out"
-    local out
-    out=$(cd "$work" && /usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null) || { echo "$name failed: $out" >&2; exit 1; }
-    local fields
-    read -r -a fields <<<"$(tail -n 1 <<<"$out")"
-    times+=("${fields[0]}")
-    cpus+=("$(awk -v u="${fields[1]}" -v s="${fields[2]}" 'BEGIN { printf "%.2f", u + s }')")
-    (( fields[3] > peak )) && peak=${fields[3]}
-  done
+  time_rounds "$rounds" "$work" fresh_out "$@" || { echo "$name failed: $timed_failure" >&2; exit 1; }
   local size
   # shellcheck disable=SC2086
   size=$(size_of $work/out/$made)
-  printf '%-34s %6.2f s wall %6.2f s cpu %5d MB   %s\n' "$name" "$(printf '%s\n' "${times[@]}" | median)" \
-    "$(printf '%s\n' "${cpus[@]}" | median)" $((peak / 1024)) "${size% *} (${size##* } pixels)"
+  printf '%-34s %6.2f s wall %6.2f s cpu %5d MB   %s\n' "$name" "$timed_wall" "$timed_cpu" $((timed_peak_kb / 1024)) \
+    "${size% *} (${size##* } pixels)"
 }
 
 row "pack kelmosa-cut" 'atlas*.png' "$cutter" pack "${sprites[@]}" -o out/atlas.png --data out/atlas.json

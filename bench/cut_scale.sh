@@ -20,7 +20,8 @@ shift
 [ $# -ge 1 ] || { echo "usage: cut_scale.sh ROUNDS KELMOSA_CUT..." >&2; exit 2; }
 cutters=()
 for c in "$@"; do cutters+=("$(cd "$(dirname "$c")" && pwd)/$(basename "$c")"); done
-[ -x /usr/bin/time ] || { echo "needs GNU time in /usr/bin/time" >&2; exit 2; }
+# shellcheck source=timing.sh
+. "$(cd "$(dirname "$0")" && pwd)/timing.sh"
 
 base=/tmp
 [ -w /dev/shm ] && base=/dev/shm
@@ -49,55 +50,32 @@ PY
 printf 'detect dots.png --merge 1 -o d/{i}.spr\n' > "$work/detect.txt"
 printf 'grid sheet.png --cell 16x16 -o t/{i}.spr\n' > "$work/grid.txt"
 
-# one run: "wall cpu kilobytes", or "stopped". "LIMIT" stands for raising the limit
-# on outputs, dropped for a kelmosa-cut that has none.
-run_once() {
-  local cutter=$1 folder=$2
-  shift 2
-  local words=()
-  for word in "$@"; do
-    if [ "$word" = LIMIT ]; then
-      "$cutter" --help | grep -q -- --max-outputs && words+=(--max-outputs 1000000)
-    else
-      words+=("$word")
-    fi
-  done
-  set -- "${words[@]}"
-  local out
-  if out=$(cd "$folder" && /usr/bin/time -f '%e %U %S %M' timeout 60 "$cutter" "$@" 2>&1 >/dev/null); then
-    tail -n 1 <<<"$out" | awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }'
-  else
-    echo stopped
-  fi
+# each round in a fresh folder with the inputs
+fresh_run() {
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  cp "$work/dots.png" "$work/sheet.png" "$work/detect.txt" "$work/grid.txt" "$work/run/"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
+# row NAME WORD...: kelmosa-cut given the words, each in turn. "LIMIT" stands for
+# raising the limit on outputs, dropped for a kelmosa-cut that has none.
 row() {
   local name=$1
   shift
   for cutter in "${cutters[@]}"; do
-    local times=() cpus=() peak=0 stopped=0
-    for ((k = 0; k < rounds; k++)); do
-      local folder="$work/run"
-      rm -rf "$folder"
-      mkdir "$folder"
-      cp "$work/dots.png" "$work/sheet.png" "$work/detect.txt" "$work/grid.txt" "$folder/"
-      local result
-      result=$(run_once "$cutter" "$folder" "$@")
-      if [ "$result" = stopped ]; then stopped=1; break; fi
-      local fields
-      read -r -a fields <<<"$result"
-      times+=("${fields[0]}")
-      cpus+=("${fields[1]}")
-      local kb=${fields[2]}
-      (( kb > peak )) && peak=$kb
+    local words=()
+    for word in "$@"; do
+      if [ "$word" = LIMIT ]; then
+        "$cutter" --help | grep -q -- --max-outputs && words+=(--max-outputs 1000000)
+      else
+        words+=("$word")
+      fi
     done
-    if (( stopped )); then
-      printf '%-12s %-40s stopped after 60 s\n' "$name" "$cutter"
+    if time_rounds "$rounds" "$work/run" fresh_run timeout 60 "$cutter" "${words[@]}"; then
+      printf '%-12s %-40s %6.2f s wall %6.2f s cpu %6d MB\n' "$name" "$cutter" "$timed_wall" "$timed_cpu" \
+        $((timed_peak_kb / 1024))
     else
-      printf '%-12s %-40s %6.2f s wall %6.2f s cpu %6d MB\n' "$name" "$cutter" "$(printf '%s\n' "${times[@]}" | median)" \
-        "$(printf '%s\n' "${cpus[@]}" | median)" $((peak / 1024))
+      printf '%-12s %-40s stopped after 60 s\n' "$name" "$cutter"
     fi
   done
 }

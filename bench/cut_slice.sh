@@ -15,7 +15,8 @@ set -euo pipefail
 
 rounds=${1:?usage: cut_slice.sh ROUNDS KELMOSA_CUT}
 cutter="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
-[ -x /usr/bin/time ] || { echo "needs GNU time in /usr/bin/time" >&2; exit 2; }
+# shellcheck source=timing.sh
+. "$(cd "$(dirname "$0")" && pwd)/timing.sh"
 
 base=/tmp
 [ -w /dev/shm ] && base=/dev/shm
@@ -48,24 +49,14 @@ limits=(--max-outputs 70000)
   "$cutter" grid part.png --cell 16x16 -o 'few/{i:04}.png' &&
   "$cutter" pack few/*.png --trim --allow-rotation -o turned.png --data turned.json)
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+empty_out() { rm -rf "$work/out"; }
 
 # row NAME COMMAND...: the command run in $work, with out/ emptied, each round
 row() {
   local name=$1
   shift
-  local times=() cpus=() peak=0
-  for ((k = 0; k < rounds; k++)); do
-    rm -rf "$work/out"
-    local out fields
-    out=$(cd "$work" && /usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null) || { echo "$name failed: $out" >&2; exit 1; }
-    read -r -a fields <<<"$(tail -n 1 <<<"$out")"
-    times+=("${fields[0]}")
-    cpus+=("$(awk -v u="${fields[1]}" -v s="${fields[2]}" 'BEGIN { printf "%.2f", u + s }')")
-    (( fields[3] > peak )) && peak=${fields[3]}
-  done
-  printf '%-8s %6.2f s wall %6.2f s cpu %5d MB\n' "$name" "$(printf '%s\n' "${times[@]}" | median)" \
-    "$(printf '%s\n' "${cpus[@]}" | median)" $((peak / 1024))
+  time_rounds "$rounds" "$work" empty_out "$@" || { echo "$name failed: $timed_failure" >&2; exit 1; }
+  printf '%-8s %6.2f s wall %6.2f s cpu %5d MB\n' "$name" "$timed_wall" "$timed_cpu" $((timed_peak_kb / 1024))
 }
 
 echo "sheet.json: $(stat -c %s "$work/sheet.json") bytes, $(grep -c '"frame"' "$work/sheet.json") frames"
