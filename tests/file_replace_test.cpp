@@ -16,12 +16,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/files/file_replace.h"
+#include "support/full_disk_saves.h"
 #include "support/write_forms.h"
 #include "support/refused_calls.h"
 #include "support/run_binary.h"
@@ -113,25 +113,12 @@ void write_bytes(const std::string& name, const Bytes& bytes) {
 // before its first byte is written: by fallocate, or where that is refused, by
 // writing the part past its old end first.
 TEST(FileReplace, ADiskWithoutRoomFailsTheSaveAndChangesNothing) {
-    const struct {
-        const char* name;
-        std::vector<std::pair<const char*, std::size_t>> before;  // files and their sizes; "link" points at "real"
-        std::vector<std::pair<const char*, std::size_t>> write;   // in order
-        std::size_t whole;                                        // how many fit
-    } cases[] = {
-        {"new_name", {{"filler", 40000}}, {{"new.spr", 40000}}, 0},
-        {"replace_with_a_smaller_file", {{"old.spr", 40000}}, {{"old.spr", 30000}}, 0},
-        {"replace_with_a_larger_file", {{"old.spr", 20000}}, {{"old.spr", 50000}}, 0},
-        {"in_place_through_a_link_past_the_room", {{"real", 20000}, {"link", 0}}, {{"link", 70000}}, 0},
-        {"in_place_through_a_link_that_fits", {{"real", 40000}, {"link", 0}}, {{"link", 50000}}, 1},
-        {"batch_mid_way", {{"c.spr", 4000}}, {{"a.spr", 10000}, {"b.spr", 60000}, {"c.spr", 100}}, 1},
-    };
     ScratchDir dir;
     const std::string disk = dir.file("disk");
     fs::create_directory(disk);
     for (const bool refuse_fallocate : {false, true}) {
         for (const Form form : FORMS) {
-            for (const auto& c : cases) {
+            for (const FullDiskSave& c : FULL_DISK_SAVES) {
                 const std::string where =
                     std::string(c.name) + ", " + form_name(form) + (refuse_fallocate ? ", no fallocate" : "");
                 const int result = in_child(
@@ -143,27 +130,14 @@ TEST(FileReplace, ADiskWithoutRoomFailsTheSaveAndChangesNothing) {
                         return !refuse_fallocate || refuse_in_this_process(false, {{__NR_fallocate, EOPNOTSUPP}});
                     },
                     [&] {
-                        std::map<std::string, Bytes> expected;
-                        for (const auto& [name, size] : c.before) {
-                            if (std::string(name) == "link") {
-                                if (symlink("real", (disk + "/link").c_str()) != 0) return 10;
-                                continue;
-                            }
-                            expected[name] = Bytes(size, 'o');
-                            write_bytes(disk + "/" + name, expected[name]);
-                        }
-                        std::vector<std::pair<std::string, Bytes>> files;
-                        for (const auto& [name, size] : c.write) files.push_back({disk + "/" + name, Bytes(size, 'n')});
-                        if (write_in_form(form, files) != c.whole) return 1;
-                        for (std::size_t k = 0; k < c.whole; ++k) {
-                            const std::string name = c.write[k].first;
-                            expected[name == "link" ? "real" : name] = files[k].second;
-                        }
-                        for (const auto& [name, bytes] : expected) {
-                            if (read_bytes(disk + "/" + name) != bytes) return 2;
-                        }
+                        for (const auto& [name, bytes] : c.old_files()) write_bytes(disk + "/" + name, bytes);
+                        if (c.has_link() && symlink("real", (disk + "/link").c_str()) != 0) return 10;
+                        if (write_in_form(form, c.new_files(disk + "/")) != c.whole) return 1;
                         std::set<std::string> names;
-                        for (const auto& [name, bytes] : expected) names.insert(name);
+                        for (const auto& [name, bytes] : c.files_after()) {
+                            if (read_bytes(disk + "/" + name) != bytes) return 2;
+                            names.insert(name);
+                        }
                         if (fs::is_symlink(disk + "/link")) names.insert("link");
                         return names_in(disk) == names ? 0 : 3;
                     });

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -21,8 +20,9 @@
 
 #include "platform/files/file_open.h"
 #include "platform/files/file_replace.h"
-#include "support/write_forms.h"
 #include "platform/files/windows_names.h"
+#include "support/full_disk_saves.h"
+#include "support/write_forms.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -94,6 +94,7 @@ struct Scratch {
     }
 
     DWORD attributes(const std::string& name) const { return GetFileAttributesW(wide(at(name)).c_str()); }
+    bool make_folder(const std::string& name) const { return CreateDirectoryW(wide(at(name)).c_str(), nullptr) != 0; }
 
     std::string path;
 
@@ -165,6 +166,14 @@ void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.what; }
 
 void nothing(const Scratch&, Held&) {}
 
+// f.spr, held open by another program that shares it as `share` says.
+std::function<void(const Scratch&, Held&)> old_file_held(DWORD share) {
+    return [share](const Scratch& s, Held& held) {
+        s.write("f.spr", OLD);
+        held.open(s.at("f.spr"), share);
+    };
+}
+
 void saved_as(const Scratch& s, const std::string& name, const std::set<std::string>& names) {
     EXPECT_EQ(s.read(name), NEW);
     EXPECT_EQ(s.names(), names);
@@ -193,23 +202,14 @@ std::vector<SaveCase> save_cases() {
         // a program that reads and writes the file, and lets others do so, but not
         // delete it: the file is written through the name, and stays the one it holds
         {"held_open_without_sharing_its_deletion",
-         [](const Scratch& s, Held& held) {
-             s.write("f.spr", OLD);
-             held.open(s.at("f.spr"), FILE_SHARE_READ | FILE_SHARE_WRITE);
-         },
+         old_file_held(FILE_SHARE_READ | FILE_SHARE_WRITE),
          "f.spr", 0, [](const Scratch& s) { saved_as(s, "f.spr", {"f.spr"}); }},
         {"held_open_shared_with_nobody",
-         [](const Scratch& s, Held& held) {
-             s.write("f.spr", OLD);
-             held.open(s.at("f.spr"), 0);
-         },
+         old_file_held(0),
          "f.spr", EACCES,
          [](const Scratch& s) { EXPECT_EQ(s.names(), std::set<std::string>{"f.spr"}); }},
         {"held_open_shared_for_deleting_too",
-         [](const Scratch& s, Held& held) {
-             s.write("f.spr", OLD);
-             held.open(s.at("f.spr"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-         },
+         old_file_held(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
          "f.spr", 0, [](const Scratch& s) { saved_as(s, "f.spr", {"f.spr"}); }},
         // past the 260 characters of a plain path, old and new
         {"long_name_new", nothing, LONG_BASE, 0, [](const Scratch& s) { saved_as(s, LONG_BASE, {LONG_BASE}); }},
@@ -228,7 +228,7 @@ std::vector<SaveCase> save_cases() {
              EXPECT_EQ(s.read("DOG1.SPR"), NEW);
              EXPECT_EQ(s.names().size(), 1u);
          }},
-        {"forward_slash", [](const Scratch& s, Held&) { CreateDirectoryW(wide(s.at("sub")).c_str(), nullptr); },
+        {"forward_slash", [](const Scratch& s, Held&) { s.make_folder("sub"); },
          "sub/f.spr", 0, [](const Scratch& s) { EXPECT_EQ(s.read("sub\\f.spr"), NEW); }},
         {"hard_link",
          [](const Scratch& s, Held&) {
@@ -241,9 +241,9 @@ std::vector<SaveCase> save_cases() {
              EXPECT_EQ(identity(s.at("f.spr")), identity(s.at("other.spr")));
              EXPECT_EQ(s.names(), (std::set<std::string>{"f.spr", "other.spr"}));
          }},
-        {"folder", [](const Scratch& s, Held&) { CreateDirectoryW(wide(s.at("sub")).c_str(), nullptr); }, "sub", EISDIR,
+        {"folder", [](const Scratch& s, Held&) { s.make_folder("sub"); }, "sub", EISDIR,
          [](const Scratch& s) { EXPECT_EQ(s.names(), std::set<std::string>{"sub"}); }},
-        {"folder_with_slash", [](const Scratch& s, Held&) { CreateDirectoryW(wide(s.at("sub")).c_str(), nullptr); },
+        {"folder_with_slash", [](const Scratch& s, Held&) { s.make_folder("sub"); },
          "sub\\", EISDIR, [](const Scratch& s) { EXPECT_EQ(s.names(), std::set<std::string>{"sub"}); }},
         {"missing_folder", nothing, "none\\f.spr", ENOENT,
          [](const Scratch& s) { EXPECT_TRUE(s.names().empty()); }},
@@ -316,7 +316,7 @@ TEST(WindowsFiles, ASaveRemovesOnlyTheTemporariesItsOwnNameLeft) {
     const std::vector<std::string> kept = {".a.spr.kelmosa-held01", ".b.spr.kelmosa-left01", ".kelmosa-history",
                                            ".kelmosa-left0ne",     ".a.spr.kelmosa-LEFT01", ".a.spr.kelmosa-left0"};
     for (const std::string& name : kept) s.write(name, {2});
-    ASSERT_TRUE(CreateDirectoryW(wide(s.at(".a.spr.kelmosa-dir001")).c_str(), nullptr));
+    ASSERT_TRUE(s.make_folder(".a.spr.kelmosa-dir001"));
     Held held;
     held.open(s.at(".a.spr.kelmosa-held01"), FILE_SHARE_READ | FILE_SHARE_WRITE);
     std::set<std::string> expected(kept.begin(), kept.end());
@@ -344,7 +344,7 @@ TEST(WindowsFiles, AReadTakesEveryByteAndRefusesWhatIsNotAFile) {
     got.resize(static_cast<std::size_t>(total));
     EXPECT_EQ(got, all);
 
-    CreateDirectoryW(wide(s.at("sub")).c_str(), nullptr);
+    s.make_folder("sub");
     const struct {
         std::string name;
         int error;
@@ -404,50 +404,28 @@ TEST(WindowsFiles, AReaderDoesNotHoldASaveUp) {
 TEST(WindowsFiles, ADriveWithoutRoomFailsTheSaveAndChangesNothing) {
     const char* drive = std::getenv("KELMOSA_SMALL_DRIVE");
     if (drive == nullptr || drive[0] == '\0') GTEST_SKIP() << "no small drive (KELMOSA_SMALL_DRIVE)";
-    const struct {
-        const char* name;
-        std::vector<std::pair<const char*, std::size_t>> before;  // files and sizes; "link" is a hard link of "real"
-        std::vector<std::pair<const char*, std::size_t>> write;   // in order
-        std::size_t whole;                                        // how many fit
-    } cases[] = {
-        {"new_name", {{"filler", 40000}}, {{"new.spr", 40000}}, 0},
-        {"replace_with_a_smaller_file", {{"old.spr", 40000}}, {{"old.spr", 30000}}, 0},
-        {"replace_with_a_larger_file", {{"old.spr", 20000}}, {{"old.spr", 50000}}, 0},
-        {"in_place_through_a_link_past_the_room", {{"real", 20000}, {"link", 0}}, {{"link", 70000}}, 0},
-        {"in_place_through_a_link_that_fits", {{"real", 40000}, {"link", 0}}, {{"link", 50000}}, 1},
-        {"batch_mid_way", {{"c.spr", 4000}}, {{"a.spr", 10000}, {"b.spr", 60000}, {"c.spr", 100}}, 1},
-    };
     for (const Form form : FORMS) {
-        for (const auto& c : cases) {
+        for (const FullDiskSave& c : FULL_DISK_SAVES) {
             SCOPED_TRACE(std::string(c.name) + ", " + form_name(form));
             Scratch s(drive);
-            std::map<std::string, Bytes> expected;
-            for (const auto& [name, size] : c.before) {
-                if (std::string(name) == "link") {
-                    ASSERT_TRUE(CreateHardLinkW(wide(s.at("link")).c_str(), wide(s.at("real")).c_str(), nullptr));
-                    continue;
-                }
-                expected[name] = Bytes(size, 'o');
-                s.write(name, expected[name]);
+            for (const auto& [name, bytes] : c.old_files()) s.write(name, bytes);
+            // "link": a hard link of "real"
+            if (c.has_link()) {
+                ASSERT_TRUE(CreateHardLinkW(wide(s.at("link")).c_str(), wide(s.at("real")).c_str(), nullptr));
             }
-            std::vector<std::pair<std::string, Bytes>> files;
-            for (const auto& [name, size] : c.write) files.push_back({s.at(name), Bytes(size, 'n')});
+            const FullDiskSave::Files files = c.new_files(s.path + "\\");
             errno = 0;
             EXPECT_EQ(write_in_form(form, files), c.whole);
             if (c.whole < files.size()) {
                 EXPECT_EQ(errno, ENOSPC);
             }
-            for (std::size_t k = 0; k < c.whole; ++k) {
-                const std::string name = c.write[k].first;
-                expected[name == "link" ? "real" : name] = files[k].second;
-            }
             std::set<std::string> names;
-            for (const auto& [name, bytes] : expected) {
+            for (const auto& [name, bytes] : c.files_after()) {
                 EXPECT_EQ(s.read(name).size(), bytes.size()) << name;
                 EXPECT_EQ(s.read(name) == bytes, true) << name;
                 names.insert(name);
             }
-            if (expected.contains("real")) names.insert("link");
+            if (c.has_link()) names.insert("link");
             EXPECT_EQ(s.names(), names);
         }
     }
