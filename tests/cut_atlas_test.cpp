@@ -79,16 +79,9 @@ TEST_P(AtlasTrim, FramesHoldTheSpritesPixelsAndWhereTheyStood) {
     const RunResult r = run_cutter(dir, args);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<ReadFrame> got = read_frames(text_of(dir.read("s.json")));
-    ASSERT_EQ(got.size(), c.frames.size());
-    for (std::size_t k = 0; k < got.size(); ++k) {
-        const ReadFrame& g = got[k];
-        const ReadFrame& w = c.frames[k];
+    EXPECT_EQ(got, c.frames);
+    for (const ReadFrame& w : c.frames) {
         SCOPED_TRACE(w.name);
-        EXPECT_EQ(g.name, w.name);
-        EXPECT_EQ(std::vector<int>({g.x, g.y, g.w, g.h}), std::vector<int>({w.x, w.y, w.w, w.h}));
-        EXPECT_EQ(g.trimmed, w.trimmed);
-        EXPECT_EQ(std::vector<int>({g.source_x, g.source_y, g.source_w, g.source_h}),
-                  std::vector<int>({w.source_x, w.source_y, w.source_w, w.source_h}));
         const auto png = read_indexed_png(dir.file(w.name));
         ASSERT_TRUE(png);
         EXPECT_EQ(png->width, w.w);
@@ -305,15 +298,7 @@ TEST_P(AtlasList, GathersEveryLinesFrames) {
     const std::string text = text_of(dir.read("d.json"));
     EXPECT_EQ(read_image(text), "l/s.pcx");
     const std::vector<ReadFrame> got = read_frames(text);
-    ASSERT_EQ(got.size(), c.frames.size()) << text;
-    for (std::size_t k = 0; k < got.size(); ++k) {
-        const ReadFrame& g = got[k];
-        const ReadFrame& w = c.frames[k];
-        EXPECT_EQ(g.name, w.name);
-        EXPECT_EQ(std::vector<int>({g.x, g.y, g.w, g.h, g.trimmed, g.source_x, g.source_y, g.source_w, g.source_h}),
-                  std::vector<int>({w.x, w.y, w.w, w.h, w.trimmed, w.source_x, w.source_y, w.source_w, w.source_h}))
-            << w.name;
-    }
+    EXPECT_EQ(got, c.frames) << text;
     for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
 }
 
@@ -370,8 +355,7 @@ TEST(AtlasList, APivotOnACutLineNeedsTheRunsData) {
 
 TEST(AtlasList, DataOfAnotherToolRunAsAListIsWrittenAgain) {
     ScratchDir dir;
-    write_sheet(dir, "sheet.pcx", {"123.ABC.....", "456.DEF.JK..", "....GHI.LM..", "........NO..", "..PQ........",
-                                   "..RS........"});
+    write_sheet(dir, "sheet.pcx", SLICE_SHEET);
     dir.copy_fixture("slice/texturepacker_hash.json", "in.json");
     const RunResult r = run_cutter(dir, {"run", "in.json", "--data", "out.json", "--data-format", "texturepacker-array",
                                          "-o", "f/{name}.png"});
@@ -388,8 +372,7 @@ TEST(AtlasList, DataOfAnotherToolRunAsAListIsWrittenAgain) {
 }
 TEST(AtlasList, SlicesAreCutButAreNoFrames) {
     ScratchDir dir;
-    write_sheet(dir, "sheet.pcx", {"123.ABC.....", "456.DEF.JK..", "....GHI.LM..", "........NO..", "..PQ........",
-                                   "..RS........"});
+    write_sheet(dir, "sheet.pcx", SLICE_SHEET);
     dir.copy_fixture("slice/aseprite_hash.json", "in.json");
     const RunResult r = run_cutter(dir, {"run", "in.json", "--data", "out.json", "-o", "f/{name}.png"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -18,18 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// Every frame of the hand-written files lies on this sheet: "hero" the 3x2 at the
-// top left; "walk/0" the 3x3 of letters A to I, trimmed from a 5x4 sprite; "turned"
-// the 2x3 of J to O, a 3x2 sprite stored turned; "both" P to S, turned and trimmed.
-const SheetRows SHEET = {
-    "123.ABC.....",
-    "456.DEF.JK..",
-    "....GHI.LM..",
-    "........NO..",
-    "..PQ........",
-    "..RS........",
-};
-
 struct Wanted {
     std::string file;
     SheetRows rows;  // its pixels, in the sheet's characters
@@ -60,7 +48,7 @@ class Slice : public ::testing::TestWithParam<SliceCase> {};
 TEST_P(Slice, CutsEveryFrameAsTheEngineDrawsIt) {
     const SliceCase& c = GetParam();
     ScratchDir dir;
-    write_sheet(dir, "sheet.pcx", SHEET);
+    write_sheet(dir, "sheet.pcx", SLICE_SHEET);
     dir.copy_fixture("slice/" + c.data, c.data);
     std::set<std::string> want_files = {"sheet.pcx", c.data};
     for (const Wanted& w : c.outputs) want_files.insert(w.file);
@@ -184,7 +172,7 @@ class SliceRefuses : public ::testing::TestWithParam<BadCase> {};
 TEST_P(SliceRefuses, WritesNothingAndSaysWhere) {
     const BadCase& c = GetParam();
     ScratchDir dir;
-    write_sheet(dir, "sheet.pcx", SHEET);
+    write_sheet(dir, "sheet.pcx", SLICE_SHEET);
     dir.write_text("d.json", c.data);
     const RunResult r = run_cutter(dir, c.args);
     EXPECT_NE(r.status, 0);
@@ -291,13 +279,7 @@ TEST_P(FreeTexPacker, FramesComeBackAsTheSpritesWere) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         dir.copy_fixture("slice/free-tex-packer/sprites/" + name, "want.png");
-        const auto got = read_indexed_png(dir.file("out/" + name));
-        const auto want = read_indexed_png(dir.file("want.png"));
-        ASSERT_TRUE(got && want);
-        EXPECT_EQ(got->width, want->width);
-        EXPECT_EQ(got->height, want->height);
-        EXPECT_TRUE(bytes_match(got->indices, want->indices, want->width));
-        EXPECT_EQ(got->rgb, want->rgb);
+        EXPECT_TRUE(same_png_picture(dir.file("out/" + name), dir.file("want.png")));
     }
 }
 
@@ -331,7 +313,7 @@ TEST(SliceOfAPackedAtlas, GivesBackEverySpriteByteForByte) {
 namespace {
 TEST(SliceCheck, CountsTheFilesAndWritesNothing) {
     ScratchDir dir;
-    write_sheet(dir, "sheet.pcx", SHEET);
+    write_sheet(dir, "sheet.pcx", SLICE_SHEET);
     dir.copy_fixture("slice/aseprite_hash.json", "d.json");
     const RunResult r = run_cutter(dir, {"run", "d.json", "--check", "-o", "c/{name}.png"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -346,7 +328,7 @@ namespace {
 TEST(SliceRefusesToWriteOverTheData, OfARun) {
     ScratchDir dir;
     fs::create_directory(dir.file("sub"));
-    write_sheet(dir, "sub/sheet.pcx", SHEET);
+    write_sheet(dir, "sub/sheet.pcx", SLICE_SHEET);
     const std::string data = R"({"frames": {"atlas.raw": {"frame": {"x": 0, "y": 0, "w": 3, "h": 2}}}, "meta": {"image": "sheet.pcx"}})";
     dir.write_text("sub/atlas.raw", data);
     const RunResult r = run_cutter(dir, {"run", "sub/atlas.raw"});
@@ -361,7 +343,7 @@ namespace {
 // Every kind of picture the cutter writes, by the pattern's ending or the name's own.
 TEST(SliceKinds, FollowThePatternOrTheName) {
     ScratchDir dir;
-    write_sheet(dir, "sheet.pcx", SHEET);
+    write_sheet(dir, "sheet.pcx", SLICE_SHEET);
     dir.write_text("d.json", R"({"frames": {"a.bmp": {"frame": {"x": 0, "y": 0, "w": 3, "h": 2}},
                                              "b.pcx": {"frame": {"x": 4, "y": 0, "w": 3, "h": 3}}}})");
     for (const auto& [pattern, outputs] :
@@ -386,7 +368,7 @@ namespace {
 // names, and cut back out of the new atlas as they were cut out of the old.
 TEST(SliceOfARepackedAtlas, GivesTheSameSprites) {
     ScratchDir dir;
-    write_sheet(dir, "sheet.pcx", SHEET);
+    write_sheet(dir, "sheet.pcx", SLICE_SHEET);
     dir.copy_fixture("slice/texturepacker_hash.json", "old.json");
     const RunResult packed = run_cutter(dir, {"pack", "--list", "old.json", "--trim", "-o", "new.png", "--data", "new.json"});
     ASSERT_EQ(packed.status, 0) << packed.err;
@@ -396,12 +378,7 @@ TEST(SliceOfARepackedAtlas, GivesTheSameSprites) {
     const std::set<std::string> names = files_under(dir.file("old"));
     EXPECT_EQ(files_under(dir.file("new")), names);
     for (const std::string& name : names) {
-        const auto was = read_indexed_png(dir.file("old/" + name));
-        const auto is = read_indexed_png(dir.file("new/" + name));
-        ASSERT_TRUE(was && is) << name;
-        EXPECT_EQ(is->width, was->width) << name;
-        EXPECT_TRUE(bytes_match(is->indices, was->indices, was->width)) << name;
-        EXPECT_EQ(is->rgb, was->rgb) << name;
+        EXPECT_TRUE(same_png_picture(dir.file("new/" + name), dir.file("old/" + name))) << name;
     }
 }
 }  // namespace

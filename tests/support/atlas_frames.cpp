@@ -62,3 +62,9 @@ std::string read_image(const std::string& text) {
     const size_t close = text.find('"', at + key.size());
     return close == std::string::npos ? "" : text.substr(at + key.size(), close - at - key.size());
 }
+
+void PrintTo(const ReadFrame& f, std::ostream* out) {
+    *out << '"' << f.name << "\" " << f.w << 'x' << f.h << '+' << f.x << '+' << f.y << (f.rotated ? " rotated" : "")
+         << (f.trimmed ? " trimmed" : "") << ", at " << f.source_x << ',' << f.source_y << " of " << f.source_w << 'x'
+         << f.source_h;
+}

@@ -2,6 +2,7 @@
 // (hash or array, one key a line), for tests that check where each frame lies.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,11 @@ struct ReadFrame {
     int x = 0, y = 0, w = 0, h = 0;
     bool rotated = false, trimmed = false;
     int source_x = 0, source_y = 0, source_w = 0, source_h = 0;  // spriteSourceSize's place; sourceSize
+    bool operator==(const ReadFrame&) const = default;
 };
+
+// A frame as a failed check shows it: its name and every field.
+void PrintTo(const ReadFrame& f, std::ostream* out);
 
 // The frames in the order the text holds them; a frame the text garbles is left out.
 std::vector<ReadFrame> read_frames(const std::string& text);

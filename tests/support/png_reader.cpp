@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "support/bytes_match.h"
+
 std::optional<IndexedPng> read_indexed_png(const std::string& path) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) return std::nullopt;
@@ -52,4 +54,16 @@ std::vector<std::uint8_t> read_shot_indices(const std::string& path) {
         return {};
     }
     return image->indices;
+}
+
+::testing::AssertionResult same_png_picture(const std::string& got, const std::string& want) {
+    const auto a = read_indexed_png(got);
+    const auto b = read_indexed_png(want);
+    if (!a || !b) return ::testing::AssertionFailure() << (a ? want : got) << " is not a readable PNG";
+    if (a->width != b->width || a->height != b->height) {
+        return ::testing::AssertionFailure() << got << " is " << a->width << "x" << a->height << ", " << want << " "
+                                             << b->width << "x" << b->height;
+    }
+    if (a->rgb != b->rgb) return ::testing::AssertionFailure() << got << " has another palette than " << want;
+    return bytes_match(a->indices, b->indices, a->width);
 }

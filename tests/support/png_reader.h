@@ -2,6 +2,8 @@
 // other kinds) and its palette and tRNS, as the file holds them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,3 +25,7 @@ std::optional<IndexedPng> read_indexed_png(const std::string& path);
 
 // The 320x200 8-bit indices of a shot, or nothing when it is not one.
 std::vector<std::uint8_t> read_shot_indices(const std::string& path);
+
+// Whether two indexed PNG files hold the same picture: the same size, indices and
+// palette; when not, which differs, and where for the pixels.
+::testing::AssertionResult same_png_picture(const std::string& got, const std::string& want);
