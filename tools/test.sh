@@ -12,6 +12,12 @@ preset=default
 case "${1:-}" in "" | -*) ;; *) preset=$1; shift ;; esac
 bash "$top/tools/install-deps.sh" test
 cd "$top"
+if [ "$preset" = sanitize ]; then
+    # what the sanitizers stop on, and the leaks of system libraries they may pass
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/tests/lsan.supp:print_suppressions=0}"
+fi
 
 # Until the configure step names the build folder, the log waits in /tmp.
 log=$(mktemp /tmp/kelmosa-test.XXXXXX)
