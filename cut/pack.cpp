@@ -47,6 +47,7 @@ void take_planned(CutRun& sub, const ReadOptions& read, std::vector<Sprite>& spr
 }
 
 void from_lines(CutRun& run, const PackOptions& o, const ReadOptions& read, std::vector<Sprite>& sprites) {
+    // `what` names the failures of the lines planned; a cut list names itself and its line, so "" leaves them be
     const auto planned_apart = [&](const std::string& what, const auto& plan) {
         CutRun sub;
         sub.strict = run.strict;
@@ -57,6 +58,7 @@ void from_lines(CutRun& run, const PackOptions& o, const ReadOptions& read, std:
             plan(sub);
         } catch (const Failure& f) {
             std::swap(sub.decoded, run.decoded);
+            if (what.empty()) throw;
             throw Failure(what, f.name.empty() ? f.what() : f.name + ": " + f.what(), f.status);
         }
         std::swap(sub.decoded, run.decoded);
@@ -73,7 +75,7 @@ void from_lines(CutRun& run, const PackOptions& o, const ReadOptions& read, std:
         });
     }
     for (const std::string& list : o.lists) {
-        planned_apart(list, [&](CutRun& sub) { plan_cut_list(sub, list); });
+        planned_apart("", [&](CutRun& sub) { plan_cut_list(sub, list); });
     }
 }
 

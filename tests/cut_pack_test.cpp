@@ -439,6 +439,8 @@ TEST_P(PackErrors, AreOneLineAndWriteNothing) {
         dir.write(name, indexed_png(w, h, px.data(), rgb.data()));
     }
     dir.write("empty.spr", Bytes({0, 0, 0, 0}));
+    dir.write_text("gone_picture.txt", "cut gone.pcx --box 0,0,1,1 -o c.spr\n");
+    dir.write_text("bad_line.txt", "cut a.png --rect 2x2+0+0 -o c.spr\ngrid a.png -o c/{i}.png\n");
     std::vector<std::string> args = {"pack"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const RunResult r = run_cutter(dir, args);
@@ -484,6 +486,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "d_{i}.json: the only field of an atlas's name is {page}", 2},
         ErrorCase{"printed_data_on_pages", {"a.png", "b.png", "--max-size", "6x6", "-o", "o_{page}.png", "--data", "-"},
                   "-: the sprites need 2 pages: put {page} in the data's name too"},
+        // a cut list's failures name the list and its line once
+        ErrorCase{"list_missing", {"--list", "gone.txt", "-o", "o.png"}, "gone.txt: no such file"},
+        ErrorCase{"list_names_a_missing_picture", {"--list", "gone_picture.txt", "-o", "o.png"},
+                  "gone_picture.txt:1: gone.pcx: no such file"},
+        ErrorCase{"list_with_a_bad_line", {"--list", "bad_line.txt", "-o", "o.png"},
+                  "bad_line.txt:2: grid: give one of --cell and --count"},
         ErrorCase{"from_a_bad_command", {"--from", "grid a.png -o c/{i}.png", "-o", "o.png"}, "--from: grid: give one of --cell and --count", 2},
         ErrorCase{"from_writes_no_pictures", {"--from", "grid a.png --cell 2x2 --data d.json", "-o", "o.png"},
                   "pack: no sprites: the commands given write no pictures"},
