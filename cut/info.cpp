@@ -117,7 +117,7 @@ void add_pcx_header(Fields& f, const Bytes& file) {
 }
 
 // A PNG's header, and the picture when it has indices to show: an indexed or grey
-// one, or any with --palette.
+// one, or any with --palette; else its size.
 std::optional<Picture> add_png(CutRun& run, const Source& source, const Bytes& file, Fields& f) {
     PngFacts p;
     try {
@@ -132,6 +132,9 @@ std::optional<Picture> add_png(CutRun& run, const Source& source, const Bytes& f
     f.number("palette_entries", p.palette_entries);
     f.number("transparent_entries", p.transparent_entries);
     if (!(p.colour_type == 3 || (p.colour_type == 0 && p.bit_depth <= 8) || !source.palette.empty())) {
+        // colours without indices: their size still, as a colour BMP's
+        f.number("width", p.width);
+        f.number("height", p.height);
         return std::nullopt;
     }
     Palette palette;

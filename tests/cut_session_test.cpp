@@ -641,8 +641,8 @@ TEST(Info, ShowsThePcxHeaderItsDataAndTheIndicesItUses) {
                        "  \"scan_lines\": true,\n  \"ends_early\": false,\n  \"palette_marker\": true,\n"
                        "  \"width\": 4,\n  \"height\": 2,\n  \"indices_count\": 4,\n  \"indices\": \"0-2 9\"\n}\n");
 }
-// A colour PNG has no indices of its own: its header only, and with --palette the
-// indices its colours map to.
+// A colour PNG has no indices of its own: its header and size only, and with
+// --palette the indices its colours map to.
 TEST(Info, AColourPngShowsItsIndicesOnlyThroughAPalette) {
     ScratchDir dir;
     dir.write("c.png", colour_png(2, 1, {255, 0, 0, 255, 0, 0, 255, 255}, false));
@@ -651,7 +651,7 @@ TEST(Info, AColourPngShowsItsIndicesOnlyThroughAPalette) {
                                "transparent_entries: 0\n";
     const RunResult bare = run_cutter(dir, {"info", "c.png"});
     EXPECT_EQ(bare.status, 0) << bare.err;
-    EXPECT_EQ(bare.out.substr(bare.out.find("kind:")), header);
+    EXPECT_EQ(bare.out.substr(bare.out.find("kind:")), header + "width: 2\nheight: 1\n");
     const RunResult mapped = run_cutter(dir, {"info", "c.png", "--palette", "p.gpl"});
     EXPECT_EQ(mapped.status, 0) << mapped.err;
     EXPECT_EQ(mapped.out.substr(mapped.out.find("kind:")),
