@@ -4,9 +4,11 @@
 # package (build the .deb and validate it), web (the browser build and the browser
 # its page is tested in), bench (the benchmark scripts, with the packer from npm that
 # bench/cut_pack.sh measures against, as bench/packer's lockfile pins it), windows (the
-# Windows build, Wine to test it in and NSIS for its installer) or ci (all of these but
-# bench's npm packages, the benchmarks and the fuzzers). Uses sudo when not run as root.
-#   tools/install-deps.sh [run|test|package|web|bench|windows|ci]
+# Windows build, Wine to test it in and NSIS for its installer), fixtures (the encoders
+# tests/fixtures/pictures/make_fixtures.sh runs) or ci (all of these but bench's npm
+# packages, the benchmarks, the fuzzers and the fixtures' encoders). Uses sudo when not
+# run as root.
+#   tools/install-deps.sh [run|test|package|web|bench|windows|fixtures|ci]
 set -euo pipefail
 
 # Every use builds the program, so each needs `run` and its own packages.
@@ -18,8 +20,10 @@ package=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 ci=(libbenchmark-dev libxtst-dev libdeflate-dev python3-pil python3-numpy python3-scipy clang libclang-rt-dev strace)
 # the browser build (tools/web.sh), and the browser its page is tested in
 web=(cmake ninja-build python3 emscripten nodejs chromium)
-# the encoders whose pictures are the readers' fixtures; only their script needs them
-fixtures=(imagemagick netpbm python3-pil)
+# the encoders whose pictures are the readers' fixtures, the screen and the hands that
+# drive GrafX2's save dialog, and ffmpeg to read its pictures back; only their script
+# needs them
+fixtures=(imagemagick netpbm python3-pil grafx2 xvfb xdotool ffmpeg)
 # the benchmark scripts' timer, generators and the node that runs free-tex-packer-cli
 bench=(time python3 nodejs)
 # the Windows build (tools/windows.sh): MinGW-w64, the build tools and GoogleTest's
@@ -36,7 +40,8 @@ case "${1:-test}" in
   web) packages=("${web[@]}") ;;
   bench) packages=("${run[@]}" "${ci[@]}" "${bench[@]}") ;;
   windows) packages=("${windows[@]}") ;;
-  *) echo "usage: install-deps.sh [run|test|package|web|bench|windows|ci]" >&2; exit 2 ;;
+  fixtures) packages=("${fixtures[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test|package|web|bench|windows|fixtures|ci]" >&2; exit 2 ;;
 esac
 
 missing=()
