@@ -102,10 +102,7 @@ TEST(EditorPictures, EachKindShowsAsThePcxDoes) {
     const auto want = read_indexed_png(dir.file("hand.pcx.png"));
     ASSERT_TRUE(want.has_value());
     for (const std::string name : {"hand.png", "hand.gif", "hand.bmp", "hand.lbm", "HAND2.LBM", "hand-lbm.pcx"}) {
-        const std::string script = SKIP_TITLE + load(name) + "shot " + name + ".png\n" + QUIT;
-        // the browser's build has no giflib: there a GIF reaches the program as it is
-        const bool native_only = name == "hand.gif";
-        const RunResult r = native_only ? run_kelmosa_native(dir, script) : run_kelmosa(dir, script);
+        const RunResult r = run_kelmosa(dir, SKIP_TITLE + load(name) + "shot " + name + ".png\n" + QUIT);
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
         const auto got = read_indexed_png(dir.file(name + ".png"));
         ASSERT_TRUE(got.has_value()) << name;

@@ -56,7 +56,7 @@ const char* picture_format_name(PictureFormat format) {
 bool picture_format_readable(PictureFormat format) {
     switch (format) {
     case PictureFormat::png: return png_readable();
-    case PictureFormat::gif: return gif_readable();
+    case PictureFormat::gif:
     case PictureFormat::bmp:
     case PictureFormat::ilbm:
     case PictureFormat::pbm:

@@ -20,7 +20,8 @@ std::optional<PictureFormat> picture_format(const std::uint8_t* data, std::size_
 // "PNG", "GIF", "BMP", "ILBM", "PBM", "TGA".
 const char* picture_format_name(PictureFormat format);
 
-// Whether this build reads the format: the browser's has no libpng and no giflib.
+// Whether this build reads the format (the browser's reads PNG and GIF without
+// their libraries).
 bool picture_format_readable(PictureFormat format);
 
 // The picture, or a PictureError. `facts`, when given, is filled in as far as the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the readers' libFuzzer targets (PCX, sprite, the picture readers and the
-# browser's own PNG decoder, the PCX the program is handed of a picture, kelmosa-cut's
+# browser's own PNG and GIF decoders, the PCX the program is handed of a picture, kelmosa-cut's
 # PCX and atlas data) with clang (the fuzz preset, in build-fuzz) and runs each for a
 # while on a copy of its seed corpus.
 # Fails on any crash, leaving the input that caused it in the build folder's
@@ -47,7 +47,7 @@ fuzz() {
 # The fuzzers run side by side, one a core left over after the first, so that CI's
 # wait grows with the number of readers only on a small machine.
 at_once=$(( $(nproc) > 2 ? $(nproc) - 1 : 1 ))
-for reader in pcx sprite png png_decode gif bmp ilbm tga picture_pcx cut_pcx atlas_json; do
+for reader in pcx sprite png png_decode gif gif_decode bmp ilbm tga picture_pcx cut_pcx atlas_json; do
   while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n || true; done
   fuzz "$reader" >"$reports/$reader.txt" 2>&1 &
 done

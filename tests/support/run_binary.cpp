@@ -126,13 +126,6 @@ std::vector<std::string> trace_lines(const ScratchDir& dir) {
 }
 }  // namespace
 
-RunResult run_kelmosa_native(const ScratchDir& dir, const std::string& script) {
-    dir.write_text(".script", script);
-    RunResult result = run_program({KELMOSA_BINARY}, dir.path, {"--headless", "--script", ".script", "--trace", ".trace"}, {});
-    result.trace = trace_lines(dir);
-    return result;
-}
-
 RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,
                       const std::vector<std::string>& extra_args,
                       const std::vector<std::string>& environment) {

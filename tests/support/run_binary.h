@@ -28,9 +28,6 @@ struct RunResult {
 RunResult run_kelmosa(const ScratchDir& dir, const std::string& script,
                       const std::vector<std::string>& extra_args = {},
                       const std::vector<std::string>& environment = {});
-// The same without the twin build (twin_run.h), for a run whose outcome the
-// browser's build gives otherwise on purpose: it reads no GIF.
-RunResult run_kelmosa_native(const ScratchDir& dir, const std::string& script);
 // Runs the binary with exactly these arguments in the folder. The data folders of
 // the desktop and $KELMOSA_DATA are cleared, so that no installed copy answers for
 // a missing file; `environment` ("NAME=VALUE") is set after that.

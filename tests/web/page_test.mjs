@@ -338,15 +338,14 @@ test("a whole session on the page", async (t) => {
     sixteen[65] = 1;
     await page.locator("#picker").setInputFiles({ name: "old.pcx", mimeType: "image/x-pcx", buffer: sixteen });
     await saidOnPage("added as old.pcx, but it is a PCX of 16 colours: KELMOSA shows PCX pictures of 256 colours");
-    // a PNG, BMP or IFF picture is one the program opens, as the machine hands it a
-    // PCX of it; a GIF is one this page does not read
+    // a PNG, GIF, BMP or IFF picture is one the program opens, as the machine hands it
+    // a PCX of it
     const pictures = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "fixtures", "pictures");
     const kinds = [
       ["Hand.BMP", "hand-top-down.bmp", "added as hand.bmp: press L and type hand.bmp"],
       ["hand.lbm", "hand-8planes.ilbm", "added as hand.lbm: press L and type hand.lbm"],
       ["hand.png", "imagemagick-grey4.png", "added as hand.png: press L and type hand.png"],
-      ["hand.gif", "pillow-8bit.gif",
-        "added as hand.gif, but it is a GIF, which this page does not read: kelmosa-cut convert makes a PCX of it"],
+      ["hand.gif", "pillow-8bit.gif", "added as hand.gif: press L and type hand.gif"],
     ];
     for (const [given, fixture, said] of kinds) {
       await page.locator("#picker").setInputFiles({ name: given, mimeType: "application/octet-stream",
@@ -365,17 +364,20 @@ test("a whole session on the page", async (t) => {
       null, { timeout: WAIT });
     await saidOnPage("added as dropped.spr: a 2x1 sprite");
     await page.locator("#screen").focus();
-    start = await traceLength();
-    await hold("l");
-    await traceHas(/ text \d+ \d+ "File to read : "$/, start);
-    await page.keyboard.type("my_yard.pcx");
-    start = await traceLength();
-    await page.keyboard.press("Enter");
-    await traceHas(/ open my_yard\.pcx ok$/, start);
-    await saidOnPage("opened my_yard.pcx");
-    // keys reach point mode again once its status line is back
-    await traceHas(/ palette$/, start);
-    await traceHas(/ text 2 \d+ "X:/, (await traceLength()) - 1);
+    // the GIF opens at L as the PCX does, the PCX last
+    for (const name of ["hand.gif", "my_yard.pcx"]) {
+      start = await traceLength();
+      await hold("l");
+      await traceHas(/ text \d+ \d+ "File to read : "$/, start);
+      await page.keyboard.type(name);
+      start = await traceLength();
+      await page.keyboard.press("Enter");
+      await traceHas(new RegExp(` open ${name.replace(".", "\\.")} ok$`), start);
+      await saidOnPage(`opened ${name}`);
+      // keys reach point mode again once its status line is back
+      await traceHas(/ palette$/, start);
+      await traceHas(/ text 2 \d+ "X:/, (await traceLength()) - 1);
+    }
   });
 
   // The crosshair's place as the last status line gave it, as "X:n Y:n".
