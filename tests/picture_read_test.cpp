@@ -79,6 +79,9 @@ const Fixture FIXTURES_READ[] = {
     {"imagemagick-8bit.bmp", PictureFormat::bmp},
     {"imagemagick-4bit.bmp", PictureFormat::bmp},
     {"imagemagick-rle8.bmp", PictureFormat::bmp},
+    // both under a version 5 header, RLE4 with runs of two colours and absolute runs of odd counts
+    {"gimp-rle4.bmp", PictureFormat::bmp},
+    {"gimp-rle8.bmp", PictureFormat::bmp},
     {"hand-rle4.bmp", PictureFormat::bmp},
     {"hand-top-down.bmp", PictureFormat::bmp},
     {"netpbm-8planes.ilbm", PictureFormat::ilbm},
@@ -142,6 +145,7 @@ TEST(PictureRead, WhatTheReadersFound) {
         {"pillow-anim.gif", "GIF89a", 8, 3, 256, ""},
         {"netpbm-4bit.bmp", "BMP, uncompressed, bottom-up", 4, 1, 16, ""},
         {"imagemagick-rle8.bmp", "BMP, RLE8, bottom-up", 8, 1, 256, ""},
+        {"gimp-rle4.bmp", "BMP, RLE4, bottom-up", 4, 1, 16, ""},
         {"hand-top-down.bmp", "BMP, uncompressed, top-down", 8, 1, 256, ""},
         {"netpbm-os2.bmp", "BMP (OS/2), uncompressed, bottom-up", 8, 1, 256, ""},
         {"hand-mask.ilbm", "IFF ILBM, ByteRun1, mask plane", 4, 1, 16, ""},
