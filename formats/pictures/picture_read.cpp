@@ -53,18 +53,6 @@ const char* picture_format_name(PictureFormat format) {
     return "?";
 }
 
-bool picture_format_readable(PictureFormat format) {
-    switch (format) {
-    case PictureFormat::png: return png_readable();
-    case PictureFormat::gif:
-    case PictureFormat::bmp:
-    case PictureFormat::ilbm:
-    case PictureFormat::pbm:
-    case PictureFormat::tga: break;
-    }
-    return true;
-}
-
 IndexedPicture read_indexed_picture(PictureFormat format, const std::uint8_t* data, std::size_t size,
                                     const PictureReadOptions& options, PictureFacts* facts) {
     PictureFacts own;

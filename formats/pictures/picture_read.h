@@ -20,10 +20,6 @@ std::optional<PictureFormat> picture_format(const std::uint8_t* data, std::size_
 // "PNG", "GIF", "BMP", "ILBM", "PBM", "TGA".
 const char* picture_format_name(PictureFormat format);
 
-// Whether this build reads the format (the browser's reads PNG and GIF without
-// their libraries).
-bool picture_format_readable(PictureFormat format);
-
 // The picture, or a PictureError. `facts`, when given, is filled in as far as the
 // file was read, even when it is refused.
 IndexedPicture read_indexed_picture(PictureFormat format, const std::uint8_t* data, std::size_t size,

@@ -51,8 +51,6 @@ void unpack(const std::uint8_t* row, png_uint_32 width, int bits, std::uint8_t* 
 constexpr std::uint64_t MOST_INFLATION = 1032;
 }  // namespace
 
-bool png_readable() { return true; }
-
 PngFacts png_facts(const std::uint8_t* data, std::size_t size) {
     Reader r(data, size);
     PngFacts f;

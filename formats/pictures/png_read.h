@@ -7,9 +7,6 @@
 
 #include "formats/pictures/indexed_picture.h"
 
-// false in a build without libpng, whose read_png refuses every file
-bool png_readable();
-
 // An indexed PNG of 1, 2, 4 or 8 bits keeps its indices and its palette; a grey one
 // of up to 8 bits its levels as indices, with a grey ramp. A colour PNG, or any with
 // `options.map_to`, has each colour mapped to the first index that holds it exactly,

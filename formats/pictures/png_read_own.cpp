@@ -8,8 +8,6 @@
 #include "formats/pictures/png_decode.h"
 #include "formats/pictures/png_read.h"
 
-bool png_readable() { return true; }
-
 PngFacts png_facts(const std::uint8_t* data, std::size_t size) {
     const DecodedPng png = decode_png(data, size, PictureLimits{}, true);
     PngFacts f;

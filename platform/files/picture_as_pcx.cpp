@@ -25,7 +25,7 @@ bool is_sprite_file(const std::uint8_t* data, std::size_t size) {
 
 std::optional<PictureFormat> converted_format(const std::uint8_t* data, std::size_t size) {
     const std::optional<PictureFormat> format = picture_format(data, size);
-    if (!format || *format == PictureFormat::tga || !picture_format_readable(*format)) return std::nullopt;
+    if (!format || *format == PictureFormat::tga) return std::nullopt;
     return format;
 }
 
