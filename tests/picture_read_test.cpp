@@ -82,6 +82,11 @@ const Fixture FIXTURES_READ[] = {
     // both under a version 5 header, RLE4 with runs of two colours and absolute runs of odd counts
     {"gimp-rle4.bmp", PictureFormat::bmp},
     {"gimp-rle8.bmp", PictureFormat::bmp},
+    // the JDK's: top-down of 8, 4 and 1 bits (rows of 37 padded to 4 bytes), and RLE8
+    {"jdk-top-down-8bit.bmp", PictureFormat::bmp},
+    {"jdk-top-down-4bit.bmp", PictureFormat::bmp},
+    {"jdk-top-down-1bit.bmp", PictureFormat::bmp},
+    {"jdk-rle8.bmp", PictureFormat::bmp},
     {"hand-rle4.bmp", PictureFormat::bmp},
     {"hand-top-down.bmp", PictureFormat::bmp},
     {"netpbm-8planes.ilbm", PictureFormat::ilbm},
@@ -147,6 +152,7 @@ TEST(PictureRead, WhatTheReadersFound) {
         {"imagemagick-rle8.bmp", "BMP, RLE8, bottom-up", 8, 1, 256, ""},
         {"gimp-rle4.bmp", "BMP, RLE4, bottom-up", 4, 1, 16, ""},
         {"hand-top-down.bmp", "BMP, uncompressed, top-down", 8, 1, 256, ""},
+        {"jdk-top-down-1bit.bmp", "BMP, uncompressed, top-down", 1, 1, 2, ""},
         {"netpbm-os2.bmp", "BMP (OS/2), uncompressed, bottom-up", 8, 1, 256, ""},
         {"hand-mask.ilbm", "IFF ILBM, ByteRun1, mask plane", 4, 1, 16, ""},
         {"hand-uncompressed.pbm", "IFF PBM, uncompressed", 8, 1, 256, ""},

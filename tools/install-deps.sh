@@ -23,7 +23,7 @@ web=(cmake ninja-build python3 emscripten nodejs chromium)
 # the encoders whose pictures are the readers' fixtures, the screen and the hands that
 # drive GrafX2's save dialog, and ffmpeg to read its pictures back; only their script
 # needs them
-fixtures=(imagemagick netpbm python3-pil gimp grafx2 xvfb xdotool ffmpeg)
+fixtures=(imagemagick netpbm python3-pil gimp grafx2 xvfb xdotool ffmpeg default-jdk-headless)
 # the benchmark scripts' timer, generators and the node that runs free-tex-packer-cli
 bench=(time python3 nodejs)
 # the Windows build (tools/windows.sh): MinGW-w64, the build tools and GoogleTest's
