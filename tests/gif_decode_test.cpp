@@ -263,7 +263,7 @@ TEST(GifDecode, RefusesWhatGiflibRefusesWithItsLine) {
         {"a file ending mid-frame", mid_frame, "not a readable GIF: the file ends early"},
         {"a byte that names no record", wrong_record, "not a readable GIF: Wrong record type detected"},
         {"first codes of 10 bits", crafted(1, 1, {frame(1, 1, {1, END}, 0, 9)}), "not a readable GIF: the file ends early"},
-        {"a screen cut in its table", short_screen, "not a readable GIF: No screen descriptor detected"},
+        {"a screen cut in its table", short_screen, "not a readable GIF: the file ends early"},
         {"no GIF", not_gif, "not a readable GIF: Data is not in GIF format"},
         {"no frames", crafted(1, 1, {}), "no picture in it: a GIF without frames"},
         {"a 1x1 screen claiming a huge frame", crafted(1, 1, {frame(65535, 65535, {CLEAR, 1, END})}),

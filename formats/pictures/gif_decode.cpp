@@ -9,7 +9,6 @@ namespace {
 // giflib's words for each fault, as the native build says them
 constexpr const char* ENDS_EARLY = "the file ends early";
 constexpr const char* NOT_GIF = "Data is not in GIF format";
-constexpr const char* NO_SCREEN = "No screen descriptor detected";
 constexpr const char* WRONG_RECORD = "Wrong record type detected";
 constexpr const char* TOO_MANY_PIXELS = "Number of pixels bigger than width * height";
 constexpr const char* DEFECT = "Image is defective, decoding aborted";
@@ -30,14 +29,14 @@ public:
         if (size < 6) throw bad(ENDS_EARLY);
         if (std::memcmp(data, "GIF", 3) != 0) throw bad(NOT_GIF);
         at_ = 6;
-        // giflib names any fault of the screen's descriptor or table so
-        if (left() < 7) throw bad(NO_SCREEN);
+        // the screen's descriptor or table cut short, the only way either fails
+        if (left() < 7) throw bad(ENDS_EARLY);
         screen_.width = word(data_ + at_);
         screen_.height = word(data_ + at_ + 2);
         const int flags = data_[at_ + 4];
         screen_.background = data_[at_ + 5];
         at_ += 7;
-        if ((flags & 0x80) != 0 && !(screen_.table = table(flags & 7))) throw bad(NO_SCREEN);
+        if ((flags & 0x80) != 0 && !(screen_.table = table(flags & 7))) throw bad(ENDS_EARLY);
     }
 
     const GifScreen& screen() const override { return screen_; }

@@ -26,8 +26,11 @@ int read_memory(GifFileType* gif, GifByteType* to, int length) {
 }
 
 std::string why(int code) {
-    // giflib 5.2.1 names no error when the file ends before an image's code size
-    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_SUCCEEDED) return "not a readable GIF: the file ends early";
+    // giflib 5.2.1 names no error when the file ends before an image's code size, and
+    // a screen's descriptor or colour table cut short "No screen descriptor detected"
+    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_SUCCEEDED || code == D_GIF_ERR_NO_SCRN_DSCR) {
+        return "not a readable GIF: the file ends early";
+    }
     const char* text = GifErrorString(code);
     return std::string("not a readable GIF: ") + (text != nullptr ? text : "error " + std::to_string(code));
 }
