@@ -36,6 +36,9 @@ void write_inputs(const ScratchDir& dir) {
     rgb[21] = 1, rgb[22] = 2, rgb[23] = 3;
     const std::uint8_t pixels[] = {7, 1, 2, 7};
     dir.write("ix.pcx", art::pcx_file(4, 1, pixels, rgb.data()));
+    // a sprite's indices, whose colours only a palette given beside it says
+    dir.write("s.spr", Bytes({2, 0, 1, 0, 1, 2}));
+    dir.write_text("sprite.gpl", "GIMP Palette\n0 0 0\n0 0 255\n255 0 0\n");
 }
 
 struct RemapCase {
@@ -105,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
               "kelmosa-cut: exact.png: --lock keeps indices, and this picture has none: it is true-colour\n"),
         fails("lock needs indices, which a 24-bit BMP has none of", {"exact.bmp", "--lock", "1-2"}, 2,
               "kelmosa-cut: exact.bmp: --lock keeps indices, and this picture has none: it is true-colour\n"),
+        maps("a sprite's colours are those of --palette", {"s.spr", "--palette", "sprite.gpl"}, {2, 1}),
+        fails("a sprite has no colours of its own", {"s.spr"}, 1,
+              "kelmosa-cut: s.spr: a sprite file has no colours to map; give --palette FILE\n"),
         fails("no index left once reserved and locked", {"exact.png", "--reserve", "0-5"}, 2,
               "kelmosa-cut: pal.gpl: no index of the palette is left to map to\n"),
         fails("a range backwards", {"exact.png", "--reserve", "9-3"}, 2,
