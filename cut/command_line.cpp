@@ -577,6 +577,8 @@ void plan_command(CutRun& run, const std::vector<std::string>& words, bool in_cu
     asked.in_cut_list = in_cut_list;
     asked.listing = in_cut_list && run.listed.has_value();
     CLI::App app{"kelmosa-cut: the sprite editor's cuts from the command line", "kelmosa-cut"};
+    // the same words on every system: on Windows too, /path is a file, not an option
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", VERSION);
     app.add_flag("--strict", asked.strict, "make every warning an error");

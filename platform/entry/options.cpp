@@ -156,6 +156,8 @@ const char* usage_text() {
 
 bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& error) {
     CLI::App app{"", "kelmosa"};
+    // the same words on every system: on Windows too, /path is a file, not an option
+    app.allow_windows_style_options(false);
     app.set_help_flag();  // the usage above is the help
     app.allow_extras();   // unknown words are named below, as the usage says
     std::map<const CLI::Option*, const HostOption*> host_option;
