@@ -148,4 +148,5 @@ def main():
     print(f"doc_examples: ok, the README and {len(pages)} man pages")
 
 
-main()
+if __name__ == "__main__":
+    main()
