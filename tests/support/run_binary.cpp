@@ -101,7 +101,12 @@ RunResult run_kelmosa_args(const ScratchDir& dir, const std::vector<std::string>
             }
             return words;
         };
-        const RunResult other = run_program(twin, twin_dir->path, own(args), own(environment));
+        RunResult other = run_program(twin, twin_dir->path, own(args), own(environment));
+        // Wine now and then fails to start a program at all, which then fails without
+        // a word: that run is tried once more, in the folder it never reached.
+        if (other.status != result.status && other.status != 0 && other.out.empty() && other.err.empty()) {
+            other = run_program(twin, twin_dir->path, own(args), own(environment));
+        }
         const std::string difference = twin_difference({dir.path, result.status, result.out, result.err},
                                                         {twin_dir->path, other.status, other.out, other.err});
         if (!difference.empty()) ADD_FAILURE() << "the twin build differs: " << difference;

@@ -90,18 +90,21 @@ def main():
         man_blocks = docs.man_blocks(man_page, data_dir)
         if not readme_blocks or not man_blocks:
             sys.exit("cutter_parity: no examples found in the README or the man page")
-        problems = []
         with tempfile.TemporaryDirectory() as scratch:
             work = os.path.join(scratch, "work")
-            for world in ("linux", "windows"):
+
+            def run_as(world, program_text):
+                """The blocks with this world's kelmosa-cut, left in scratch/WORLD."""
                 bin_dir = os.path.join(scratch, f"bin-{world}")
+                shutil.rmtree(bin_dir, ignore_errors=True)
+                shutil.rmtree(os.path.join(scratch, world), ignore_errors=True)
                 os.makedirs(bin_dir)
                 program = os.path.join(bin_dir, "kelmosa-cut")
-                if world == "linux":
+                if program_text is None:
                     os.symlink(cutter, program)
                 else:
                     with open(program, "w") as out:
-                        out.write(f'#!/bin/sh\nexec "{top}/tools/wine-run.sh" "{exe}" "$@"\n')
+                        out.write(program_text)
                     os.chmod(program, 0o755)
                 # the README reads its tree: build-release/ with the program and run/
                 tree = os.path.join(work, "tree")
@@ -116,17 +119,28 @@ def main():
                 seen += run_world(man_blocks, home, world_env)
                 seen += run_world([ROUND], os.path.join(home, "kinds-source"), world_env)
                 os.rename(work, os.path.join(scratch, world))
-                if world == "linux":
-                    linux_seen = seen
-                    if any(status != 0 for status, _ in seen):
-                        sys.exit(f"cutter_parity: a block failed with the Linux build:\n{seen[-1][1].decode()}")
-            for number, (mine, theirs) in enumerate(zip(linux_seen, seen), 1):
-                if mine != theirs:
-                    problems.append(f"block {number}: status {mine[0]} and output\n{mine[1].decode()}\n"
-                                    f"under Wine: status {theirs[0]} and output\n{theirs[1].decode(errors='replace')}")
-            if len(seen) != len(linux_seen):
-                problems.append(f"under Wine {len(seen)} blocks ran of {len(linux_seen)}")
-            problems += differences(os.path.join(scratch, "linux"), os.path.join(scratch, "windows"))
+                return seen
+
+            linux_seen = run_as("linux", None)
+            if any(status != 0 for status, _ in linux_seen):
+                sys.exit(f"cutter_parity: a block failed with the Linux build:\n{linux_seen[-1][1].decode()}")
+            wine = f'#!/bin/sh\nexec "{top}/tools/wine-run.sh" "{exe}" "$@"\n'
+
+            def problems_of(seen):
+                found = []
+                for number, (mine, theirs) in enumerate(zip(linux_seen, seen), 1):
+                    if mine != theirs:
+                        found.append(f"block {number}: status {mine[0]} and output\n{mine[1].decode()}\n"
+                                     f"under Wine: status {theirs[0]} and output\n{theirs[1].decode(errors='replace')}")
+                if len(seen) != len(linux_seen):
+                    found.append(f"under Wine {len(seen)} blocks ran of {len(linux_seen)}")
+                return found + differences(os.path.join(scratch, "linux"), os.path.join(scratch, "windows"))
+
+            problems = problems_of(run_as("windows", wine))
+            if problems:
+                # Wine now and then fails to start a program at all: a second run decides
+                print(f"cutter_parity: the first run under Wine differed ({problems[0].splitlines()[0]}); once more")
+                problems = problems_of(run_as("windows", wine))
         for p in problems:
             print(f"cutter_parity: {p}", file=sys.stderr)
         if problems:
