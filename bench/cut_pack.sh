@@ -34,10 +34,9 @@ if [ ! -x "$here/packer/node_modules/.bin/free-tex-packer-cli" ]; then
 fi
 packer="$here/packer/node_modules/.bin/free-tex-packer-cli"
 
-base=/tmp
-[ -w /dev/shm ] && base=/dev/shm
-work=$(mktemp -d "$base/cut-pack.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=work_folder.sh
+. "$(cd "$(dirname "$0")" && pwd)/work_folder.sh"
+work_folder cut-pack
 
 # The inputs, made with the standard library alone: the sheet of sprites, each a
 # box of its own colour with a notch in its corner (so trimming would not help),

@@ -23,10 +23,9 @@ for c in "$@"; do cutters+=("$(cd "$(dirname "$c")" && pwd)/$(basename "$c")"); 
 # shellcheck source=timing.sh
 . "$(cd "$(dirname "$0")" && pwd)/timing.sh"
 
-base=/tmp
-[ -w /dev/shm ] && base=/dev/shm
-work=$(mktemp -d "$base/cut-scale.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=work_folder.sh
+. "$(cd "$(dirname "$0")" && pwd)/work_folder.sh"
+work_folder cut-scale
 
 # The inputs: indexed 1-bit PNGs made with the standard library alone.
 python3 - "$work" <<'PY'

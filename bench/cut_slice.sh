@@ -18,10 +18,9 @@ cutter="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 # shellcheck source=timing.sh
 . "$(cd "$(dirname "$0")" && pwd)/timing.sh"
 
-base=/tmp
-[ -w /dev/shm ] && base=/dev/shm
-work=$(mktemp -d "$base/cut-slice.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=work_folder.sh
+. "$(cd "$(dirname "$0")" && pwd)/work_folder.sh"
+work_folder cut-slice
 
 # The sheet: in each 16x16 cell a box of its own size and colour on index 0, so
 # every frame trims to something of its own.

@@ -13,10 +13,9 @@ command -v strace > /dev/null || { echo "needs strace (tools/install-deps.sh ci)
 cutters=()
 for c in "$@"; do cutters+=("$(cd "$(dirname "$c")" && pwd)/$(basename "$c")"); done
 
-base=/tmp
-[ -w /dev/shm ] && base=/dev/shm
-work=$(mktemp -d "$base/cut-syscalls.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=work_folder.sh
+. "$(cd "$(dirname "$0")" && pwd)/work_folder.sh"
+work_folder cut-syscalls
 
 python3 - "$work/sheet.png" <<'PY'
 import struct, sys, zlib
