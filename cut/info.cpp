@@ -153,21 +153,13 @@ std::optional<Picture> add_png(CutRun& run, const Source& source, const Bytes& f
 // Colours, not indices: a BMP's facts and its size, as a colour PNG's.
 void add_colour_bmp(const Source& source, const Bytes& file, Fields& f) {
     PictureFacts facts;
-    ColourPicture colours;
     try {
         read_indexed_picture(PictureFormat::bmp, file.data(), file.size(), {}, &facts);
     } catch (const PictureNeedsPalette&) {
     } catch (const PictureError& e) {
         throw Failure(source.path, e.what());
     }
-    PictureLimits limits;
-    limits.largest_side = LARGEST_SIDE;
-    limits.largest_pixels = LARGEST_PIXELS;
-    try {
-        colours = read_bmp_colours(file.data(), file.size(), limits);
-    } catch (const PictureError& e) {
-        throw Failure(source.path, e.what());
-    }
+    const ColourPicture colours = read_colour_picture(source.path, file).value();
     f.text("kind", "BMP");
     f.text("variant", facts.kind);
     f.number("bits", facts.bits_per_pixel);

@@ -9,6 +9,8 @@
 #include "cut/file_io.h"
 #include "cut/palette_files.h"
 #include "cut/pcx_read.h"
+#include "formats/pictures/bmp_colours.h"
+#include "formats/pictures/png_read.h"
 #include "formats/sprite.h"
 
 namespace {
@@ -82,6 +84,25 @@ PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame)
         throw Failure(path, "a PCX file that ends inside its header");
     }
     throw Failure(path, "not a PCX, PNG, GIF, BMP, ILBM, PBM, TGA or sprite file");
+}
+
+std::optional<ColourPicture> read_colour_picture(const std::string& path, const Bytes& file) {
+    try {
+        if (picture_format(file.data(), file.size()) == PictureFormat::png) {
+            const int type = png_facts(file.data(), file.size()).colour_type;
+            if (type != 2 && type != 4 && type != 6) return std::nullopt;
+            return read_png_colours(file.data(), file.size(), LARGEST_SIDE, LARGEST_PIXELS);
+        }
+        if (!is_colour_bmp(file.data(), file.size())) return std::nullopt;
+        PictureLimits limits;
+        limits.largest_side = LARGEST_SIDE;
+        limits.largest_pixels = LARGEST_PIXELS;
+        return read_bmp_colours(file.data(), file.size(), limits);
+    } catch (const PictureError& e) {
+        throw Failure(path, e.what());
+    } catch (const PngColoursError& e) {
+        throw Failure(path, e.what());
+    }
 }
 
 Picture read_coded(const std::string& path, const Bytes& file, PictureFormat format, const ReadOptions& options,

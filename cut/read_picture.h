@@ -11,6 +11,7 @@
 
 #include "cut/picture.h"
 #include "formats/pictures/picture_read.h"
+#include "formats/pictures/png_colours.h"
 
 enum class PictureKind { pcx, sprite, png, gif, bmp, ilbm, pbm, tga };
 
@@ -27,6 +28,11 @@ struct ReadOptions {
 // Throws a Failure naming `path` when it holds none of them. With `frame`, a PCX
 // that ends inside its header is one, as the editor reads it.
 PictureKind picture_kind(const std::string& path, const Bytes& file, bool frame = false);
+
+// A colour PNG (RGB, or grey or RGB with alpha) or a BMP of 24 or 32 bits as its
+// colours; nothing for a picture of indices. A file that does not read is a Failure
+// naming `path`.
+std::optional<ColourPicture> read_colour_picture(const std::string& path, const Bytes& file);
 
 // The picture a reader of formats/pictures makes of `file`, with what it found.
 Picture read_coded(const std::string& path, const Bytes& file, PictureFormat format, const ReadOptions& options,

@@ -11,10 +11,7 @@
 #include "cut/file_io.h"
 #include "cut/read_picture.h"
 #include "formats/number_text.h"
-#include "formats/pictures/bmp_colours.h"
 #include "formats/pictures/picture_read.h"
-#include "formats/pictures/png_colours.h"
-#include "formats/pictures/png_read.h"
 #include "formats/sprite.h"
 
 namespace {
@@ -35,46 +32,14 @@ struct Input {
     }
 };
 
-// RGB, or grey or RGB with alpha: colours, not indices.
-bool colour_png(const std::string& path, const Bytes& file) {
-    try {
-        const int type = png_facts(file.data(), file.size()).colour_type;
-        return type == 2 || type == 4 || type == 6;
-    } catch (const PictureError& e) {
-        throw Failure(path, e.what());
-    }
-}
-
 Input read_input_picture(CutRun& run, const Source& source) {
     Input in;
     if (source.palette.empty()) {
-        const Bytes file = read_input(run, source.path);
-        // a colour PNG, with or without alpha, or a 24 or 32-bit BMP is read as its colours; others as indices
-        if (picture_format(file.data(), file.size()) == PictureFormat::png && colour_png(source.path, file)) {
-            ColourPicture p;
-            try {
-                p = read_png_colours(file.data(), file.size(), LARGEST_SIDE, LARGEST_PIXELS);
-            } catch (const PngColoursError& e) {
-                throw Failure(source.path, e.what());
-            }
-            in.width = p.width;
-            in.height = p.height;
-            in.rgba = std::move(p.rgba);
-            return in;
-        }
-        if (is_colour_bmp(file.data(), file.size())) {
-            PictureLimits limits;
-            limits.largest_side = LARGEST_SIDE;
-            limits.largest_pixels = LARGEST_PIXELS;
-            ColourPicture p;
-            try {
-                p = read_bmp_colours(file.data(), file.size(), limits);
-            } catch (const PictureError& e) {
-                throw Failure(source.path, e.what());
-            }
-            in.width = p.width;
-            in.height = p.height;
-            in.rgba = std::move(p.rgba);
+        // a colour PNG or BMP is read as its colours; others as indices
+        if (std::optional<ColourPicture> p = read_colour_picture(source.path, read_input(run, source.path))) {
+            in.width = p->width;
+            in.height = p->height;
+            in.rgba = std::move(p->rgba);
             return in;
         }
     }
