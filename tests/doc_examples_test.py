@@ -79,6 +79,19 @@ def sealed_path(path, shadow):
     return shadow + os.pathsep + path
 
 
+def run_block(block, cwd, env, state, timeout=120):
+    """One block in a shell of its own, as a user pastes it: its run (output and
+    errors together, as bytes), then the folder and exports it ends with, which the
+    next block starts from. `state` is a folder for them."""
+    keep = f'trap \'pwd > "{state}/pwd"; env -0 > "{state}/env"\' EXIT\n'
+    run = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", keep + block], cwd=cwd, env=env,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+    if run.returncode == 0:
+        cwd = open(os.path.join(state, "pwd")).read().strip()
+        env = dict(e.split("=", 1) for e in open(os.path.join(state, "env")).read().split("\0") if "=" in e)
+    return run, cwd, env
+
+
 def run_blocks(where, blocks, cwd, env, scratch):
     state = os.path.join(scratch, "state")
     os.makedirs(state, exist_ok=True)
@@ -86,15 +99,10 @@ def run_blocks(where, blocks, cwd, env, scratch):
         here = f"{where}, block {number}"
         if "\\" in block and where.endswith(".scd"):
             fail(here, "a backslash, which scdoc drops from a literal block")
-        # The shell's last folder and exports, for the next block.
-        keep = f'trap \'pwd > "{state}/pwd"; env -0 > "{state}/env"\' EXIT\n'
-        run = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", keep + block], cwd=cwd, env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+        run, cwd, env = run_block(block, cwd, env, state)
         if run.returncode != 0:
-            fail(here, f"exit status {run.returncode}:\n{block}\n{run.stdout}")
+            fail(here, f"exit status {run.returncode}:\n{block}\n{run.stdout.decode(errors='replace')}")
             return
-        cwd = open(os.path.join(state, "pwd")).read().strip()
-        env = dict(e.split("=", 1) for e in open(os.path.join(state, "env")).read().split("\0") if "=" in e)
         for name in named_outputs(block):
             found = [f for f in glob.glob(os.path.join(cwd, name)) if os.path.getsize(f) > 0]
             if not found:

@@ -43,15 +43,10 @@ def run_world(blocks, folder, env):
     os.makedirs(state, exist_ok=True)
     cwd, seen = folder, []
     for block in blocks:
-        keep = f'trap \'pwd > "{state}/pwd"; env -0 > "{state}/env"\' EXIT\n'
-        run = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", keep + block], cwd=cwd, env=env,
-                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             timeout=300)
+        run, cwd, env = docs.run_block(block, cwd, env, state, timeout=300)
         seen.append((run.returncode, run.stdout))
         if run.returncode != 0:
             break
-        cwd = open(os.path.join(state, "pwd")).read().strip()
-        env = dict(e.split("=", 1) for e in open(os.path.join(state, "env")).read().split("\0") if "=" in e)
     shutil.rmtree(state)
     return seen
 
